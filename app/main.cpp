@@ -1,0 +1,15 @@
+#include "application.h"
+#include "frm_termika.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("termika"));
+    QApplication::setDesktopFileName(QStringLiteral("termika"));
+    rt::installGermanTranslations(app);
+
+    frmTermika form;
+    return rt::run(form);
+}

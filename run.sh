@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Termika and starts it in the current
+# directory, where it keeps begriffe.txt.
+#   run.sh            set up, build, start
+#   run.sh --prepare  set up and build only (the test command uses this)
+#   run.sh --prepare --with-tests  the same, with everything the tests need
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${TERMIKA_BUILD_DIR:-$here/build}"
+
+prepare_only=false
+with_tests=false
+for arg in "$@"; do
+    case "$arg" in
+        --prepare) prepare_only=true ;;
+        --with-tests) with_tests=true ;;
+        *) echo "run.sh: unbekannte Option $arg" >&2; exit 2 ;;
+    esac
+done
+
+packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n qt6-wayland fonts-liberation2)
+if $with_tests; then
+    packages+=(xvfb xauth xdotool openbox weston at-spi2-core python3-pyatspi dbus dbus-x11
+               clang libclang-rt-14-dev desktop-file-utils imagemagick dpkg-dev file)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installiere: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -- --quiet 2>/dev/null || cmake --build "$build"
+
+$prepare_only || exec "$build/app/termika"

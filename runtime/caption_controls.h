@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+
+namespace rt {
+
+// Labels and frames only carry a caption; they never take the focus.
+class Label : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit Label(QWidget *parent) : QLabel(parent) {}
+    void setCaption(const QString &caption) { setText(caption); }
+};
+
+class Frame : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit Frame(QWidget *parent) : QGroupBox(parent) { setFocusPolicy(Qt::NoFocus); }
+    void setCaption(const QString &caption) { setTitle(caption); }
+};
+
+} // namespace rt

@@ -1,0 +1,41 @@
+#include "command_button.h"
+
+#include "event.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace rt {
+
+CommandButton::CommandButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_click)
+            runEvent(m_click);
+    });
+}
+
+void CommandButton::onClick(std::function<void()> procedure)
+{
+    m_click = std::move(procedure);
+}
+
+void CommandButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
+        flags |= Qt::TextHideMnemonic;
+    painter.drawItemText(area, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
+}
+
+} // namespace rt

@@ -1,0 +1,102 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+DialogHook *g_hook = nullptr;
+
+QWidget *dialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible() && w->isWindow() && !w->inherits("QMessageBox"))
+            return w;
+    }
+    return nullptr;
+}
+
+int showMessageBox(const QString &text, int buttons, const QString &title)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(title);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box.setText(shown);
+
+    std::vector<std::pair<QPushButton *, int>> answers;
+    auto add = [&](const QString &caption, QMessageBox::ButtonRole role, int answer) {
+        QPushButton *button = box.addButton(caption, role);
+        answers.emplace_back(button, answer);
+        return button;
+    };
+    switch (buttons) {
+    case OkCancel: {
+        QPushButton *ok = add(QStringLiteral("OK"), QMessageBox::AcceptRole, AnswerOk);
+        box.setEscapeButton(add(QStringLiteral("Abbrechen"), QMessageBox::RejectRole, AnswerCancel));
+        box.setDefaultButton(ok);
+        break;
+    }
+    case YesNo:
+        box.setDefaultButton(add(QStringLiteral("Ja"), QMessageBox::YesRole, AnswerYes));
+        box.setEscapeButton(add(QStringLiteral("Nein"), QMessageBox::NoRole, AnswerNo));
+        break;
+    default: {
+        QPushButton *ok = add(QStringLiteral("OK"), QMessageBox::AcceptRole, AnswerOk);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        break;
+    }
+    }
+
+    box.exec();
+    for (const auto &[button, answer] : answers) {
+        if (box.clickedButton() == button)
+            return answer;
+    }
+    return answers.back().second;
+}
+
+} // namespace
+
+QString applicationTitle()
+{
+    return QStringLiteral("Termika");
+}
+
+int msgBox(const QString &text, int buttons, const QString &title)
+{
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    if (g_hook)
+        return g_hook->messageBox(text, buttons, shownTitle);
+    return showMessageBox(text, buttons, shownTitle);
+}
+
+void beep()
+{
+    if (g_hook)
+        g_hook->beep();
+    else
+        QApplication::beep();
+}
+
+void setDialogHook(DialogHook *hook)
+{
+    g_hook = hook;
+}
+
+} // namespace rt

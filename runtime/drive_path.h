@@ -1,0 +1,13 @@
+#pragma once
+
+class QString;
+
+namespace rt {
+
+// Maps a drive-relative path of the old system ("a:begriffe.txt") to a file
+// in the current directory. That drive's file system ignored letter case,
+// so an existing file whose name differs only in case is the same file;
+// of several, the exact lower-case name wins, then the first in name order.
+QString resolveDrivePath(const QString &drivePath);
+
+} // namespace rt

@@ -1,0 +1,29 @@
+#include "event.h"
+
+#include "dialogs.h"
+#include "form.h"
+#include "runtime_error.h"
+
+namespace rt {
+
+namespace {
+int g_exitCode = 0;
+}
+
+void runEvent(const std::function<void()> &procedure)
+{
+    try {
+        procedure();
+    } catch (const RuntimeError &e) {
+        msgBox(QStringLiteral("Laufzeitfehler %1:\r\n%2").arg(e.number()).arg(errorDescription(e.number())));
+        g_exitCode = e.number();
+        Form::unloadAll();
+    }
+}
+
+int exitCode()
+{
+    return g_exitCode;
+}
+
+} // namespace rt

@@ -1,0 +1,21 @@
+#include "fixed_string.h"
+
+namespace rt {
+
+QString ucase(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        c = c.toUpper();
+    return result;
+}
+
+QString rtrim(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+} // namespace rt

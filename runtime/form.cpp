@@ -1,0 +1,85 @@
+#include "form.h"
+
+#include "event.h"
+
+#include <QCloseEvent>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <vector>
+
+namespace rt {
+
+namespace {
+std::vector<Form *> &forms()
+{
+    static std::vector<Form *> all;
+    return all;
+}
+} // namespace
+
+Form::Form(QWidget *parent)
+    : QWidget(parent)
+{
+    forms().push_back(this);
+}
+
+Form::~Form()
+{
+    auto &all = forms();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void Form::load()
+{
+    runEvent([this] { Form_Initialize(); });
+    if (m_unloaded)
+        return;
+    show();
+    raise();
+    activateWindow();
+    // The desktop may never activate the window (a bare X server, a
+    // compositor without focus), or activate it again after every dialog;
+    // the program expects exactly one activation right after the first show.
+    QMetaObject::invokeMethod(this, &Form::activateOnce, Qt::QueuedConnection);
+}
+
+void Form::activateOnce()
+{
+    if (m_activated || m_unloaded)
+        return;
+    m_activated = true;
+    runEvent([this] { Form_Activate(); });
+}
+
+void Form::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void Form::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    close();
+}
+
+void Form::unloadAll()
+{
+    const auto all = forms();
+    for (Form *form : all)
+        form->unload();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    // A close that the program's own unload started is let through; one from
+    // the frame asks the program first. Qt ignores a second close() while a
+    // close is under way, so the answer is given through this event.
+    if (!m_unloaded)
+        runEvent([this] { Form_QueryUnload(); });
+    event->setAccepted(m_unloaded);
+}
+
+} // namespace rt

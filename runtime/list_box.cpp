@@ -1,0 +1,88 @@
+#include "list_box.h"
+
+#include "event.h"
+#include "runtime_error.h"
+
+#include <QCollator>
+#include <QLocale>
+
+namespace rt {
+
+namespace {
+
+// Built on first use: the collator loads its locale data, which the window
+// does not need before the first entry arrives.
+const QCollator &germanOrder()
+{
+    static const QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    return collator;
+}
+
+} // namespace
+
+ListBox::ListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_dblClick)
+            runEvent(m_dblClick);
+    });
+}
+
+void ListBox::addSorted(const QString &text)
+{
+    const QCollator &order = germanOrder();
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (order.compare(item(mid)->text(), text) <= 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    insertItem(low, text);
+    m_newIndex = low;
+}
+
+qint32 ListBox::itemData(int index) const
+{
+    const QListWidgetItem *entry = item(index);
+    if (!entry)
+        raiseError(err::InvalidPropertyArrayIndex);
+    return entry->data(Qt::UserRole).toInt();
+}
+
+void ListBox::setItemData(int index, qint32 number)
+{
+    QListWidgetItem *entry = item(index);
+    if (!entry)
+        raiseError(err::InvalidPropertyArrayIndex);
+    entry->setData(Qt::UserRole, number);
+}
+
+int ListBox::listIndex() const
+{
+    const QList<QListWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
+}
+
+void ListBox::setListIndex(int index)
+{
+    if (index < -1 || index >= count())
+        raiseError(err::InvalidPropertyValue);
+    if (index == -1) {
+        clearSelection();
+        setCurrentRow(-1);
+    } else {
+        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void ListBox::onDblClick(std::function<void()> procedure)
+{
+    m_dblClick = std::move(procedure);
+}
+
+} // namespace rt

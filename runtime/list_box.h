@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QListWidget>
+
+#include <functional>
+
+namespace rt {
+
+// A list that keeps its entries sorted in German dictionary order (letter
+// case and umlauts do not separate a word from its neighbours). Each entry
+// holds one 32-bit number besides its text.
+class ListBox : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ListBox(QWidget *parent);
+
+    // Inserts at the sorted place; newIndex() then gives that place.
+    void addSorted(const QString &text);
+    int newIndex() const { return m_newIndex; }
+
+    qint32 itemData(int index) const;
+    void setItemData(int index, qint32 number);
+
+    // The selected position, -1 for none.
+    int listIndex() const;
+    void setListIndex(int index);
+
+    void onDblClick(std::function<void()> procedure);
+
+private:
+    std::function<void()> m_dblClick;
+    int m_newIndex = -1;
+};
+
+} // namespace rt

@@ -1,0 +1,89 @@
+#include "text_box.h"
+
+#include "event.h"
+
+#include <QValidator>
+
+namespace rt {
+
+namespace {
+
+// A field must never hold a line break: the data file keeps one field per
+// line. Typed, pasted or dropped text has each line break and tab turned
+// into a space and other control characters dropped before the program
+// sees it.
+class SingleLineInput : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString clean;
+        clean.reserve(input.size());
+        int cleanPos = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            const bool crLf = c == QLatin1Char('\r') && i + 1 < input.size() && input.at(i + 1) == QLatin1Char('\n');
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')
+                || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                clean += QLatin1Char(' ');
+                if (crLf) {
+                    ++i;
+                    if (i < pos)
+                        --cleanPos;
+                }
+            } else if (c.category() == QChar::Other_Control) {
+                if (i < pos)
+                    --cleanPos;
+            } else {
+                clean += c;
+            }
+        }
+        if (clean != input) {
+            input = clean;
+            pos = qBound(0, cleanPos, int(clean.size()));
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TextBox::TextBox(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setValidator(new SingleLineInput(this));
+    connect(this, &QLineEdit::textEdited, this, &TextBox::userEdited);
+}
+
+void TextBox::onChange(std::function<void()> procedure)
+{
+    m_change = std::move(procedure);
+}
+
+void TextBox::setText(const QString &text)
+{
+    if (text == m_lastText)
+        return;
+    // The program writes only what it read from the table; that goes in
+    // unaltered, so the filter applies to the user's input alone.
+    const QValidator *filter = validator();
+    setValidator(nullptr);
+    QLineEdit::setText(text);
+    setValidator(filter);
+    m_lastText = text;
+    if (m_change)
+        m_change();
+}
+
+void TextBox::userEdited()
+{
+    if (QLineEdit::text() == m_lastText)
+        return;
+    m_lastText = QLineEdit::text();
+    if (m_change)
+        runEvent(m_change);
+}
+
+} // namespace rt

@@ -1,0 +1,31 @@
+#include "data_file.h"
+
+#include "drive_path.h"
+#include "record_table.h"
+#include "sequential_file.h"
+
+const char *const DATENDATEI = "a:begriffe.txt";
+
+void datei_lesen(RecordTable &tabelle)
+{
+    rt::InputFile datei(rt::resolveDrivePath(QString::fromLatin1(DATENDATEI)));
+    while (!datei.atEnd()) {
+        tabelle.anzahl += 1;
+        const QString begriff = datei.readField();
+        tabelle.daten(tabelle.anzahl).begriff = begriff;
+        const QString erklaerung = datei.readField();
+        tabelle.daten(tabelle.anzahl).erklaerung = erklaerung;
+    }
+    datei.close();
+}
+
+void datei_schreiben(const RecordTable &tabelle)
+{
+    rt::OutputFile datei(rt::resolveDrivePath(QString::fromLatin1(DATENDATEI)));
+    const rt::Integer bis = tabelle.anzahl;
+    for (rt::Integer k = 1; k <= bis; k += 1) {
+        datei.writeField(tabelle.daten(k).begriff.text());
+        datei.writeField(tabelle.daten(k).erklaerung.text());
+    }
+    datei.close();
+}

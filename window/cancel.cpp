@@ -1,0 +1,25 @@
+#include "frm_termika.h"
+
+#include "list_box.h"
+#include "text_box.h"
+
+void frmTermika::cmdAbbrechen_Click()
+{
+    if (vorgang_offen == rt::False) {
+        programm_beenden();
+        return;
+    }
+
+    if (modus == 0) {
+        txtBegriff->setText(QString());
+        txtErklaerung->setText(QString());
+        txtBegriff->setFocus();
+    } else if (modus == 1 || modus == 2) {
+        lstBegriffe->setListIndex(0);
+        lstBegriffe->setFocus();
+        txtBegriff->setText(QString());
+        txtBegriff->setEnabled(false);
+        txtErklaerung->setText(QString());
+        txtErklaerung->setEnabled(false);
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// The program's only window. It owns all state, the record table included,
+// and carries the three modes in its event procedures:
+// - main_window.cpp: layout, start of a run (Form_Initialize, Form_Activate),
+//   loading and saving the file, the quit sequence, closing through the frame;
+// - term_list.cpp: the sorted list of terms and the double-click that loads
+//   an entry into the boxes;
+// - pending_captions.cpp: the two boxes' Change procedures, which decide
+//   whether an operation is pending and caption the buttons after it;
+// - mode_switching.cpp: the option buttons;
+// - commit.cpp and cancel.cpp: the two command buttons.
+// Procedures set each other off only by writing a box's text or an option's
+// value; that nested run completes before the write returns (runtime/), and
+// the order of steps in every procedure relies on it.
+
+#include "form.h"
+#include "integer.h"
+#include "record_table.h"
+
+#include <cstdint>
+
+namespace rt {
+class CommandButton;
+class Frame;
+class Label;
+class ListBox;
+class OptionArray;
+class TextBox;
+} // namespace rt
+
+class frmTermika : public rt::Form
+{
+    Q_OBJECT
+
+public:
+    explicit frmTermika(QWidget *parent = nullptr);
+
+    // The state and the controls are open to the tests, which drive the
+    // window as a user does and look at the outcome.
+    RecordTable tabelle;
+    std::uint8_t modus = 0;
+    rt::Boolean vorgang_offen = rt::False;
+    rt::Boolean geaendert = rt::False;
+    rt::Integer antwort;
+    rt::Integer satz_nr;
+
+    rt::Label *lblBegriff;
+    rt::TextBox *txtBegriff;
+    rt::Label *lblErklaerung;
+    rt::TextBox *txtErklaerung;
+    rt::Label *lblBegriffe;
+    rt::ListBox *lstBegriffe;
+    rt::Frame *fraAuswahl;
+    rt::OptionArray *optAuswahl;
+    rt::CommandButton *cmdAbbrechen;
+    rt::CommandButton *cmdEnde;
+
+protected:
+    void Form_Initialize() override;
+    void Form_Activate() override;
+    void Form_QueryUnload() override;
+
+private:
+    void steuerelemente_anlegen();
+    void ereignisse_verbinden();
+
+    void daten_laden();
+    void daten_speichern();
+    void programm_beenden();
+
+    void liste_fuellen();
+    void lstBegriffe_DblClick();
+
+    void txtBegriff_Change();
+    void txtErklaerung_Change();
+    void knoepfe_beschriften();
+
+    void optAuswahl_Click(int Index);
+
+    void cmdEnde_Click();
+    rt::Boolean begriff_schon_da();
+
+    void cmdAbbrechen_Click();
+};

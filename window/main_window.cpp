@@ -1,0 +1,191 @@
+#include "frm_termika.h"
+
+#include "caption_controls.h"
+#include "command_button.h"
+#include "data_file.h"
+#include "dialogs.h"
+#include "list_box.h"
+#include "option_array.h"
+#include "runtime_error.h"
+#include "text_box.h"
+
+#include <QRadioButton>
+
+namespace {
+
+// Positions and sizes are laid out in twips; 15 twips are one logical pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// Liberation Sans is metric-compatible with the classic dialog face and is
+// installed with the program; the system's sans-serif stands in without it.
+QFont dialogFont(int points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("sans-serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(points);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+} // namespace
+
+frmTermika::frmTermika(QWidget *parent)
+    : rt::Form(parent)
+{
+    steuerelemente_anlegen();
+    ereignisse_verbinden();
+}
+
+void frmTermika::steuerelemente_anlegen()
+{
+    setFixedSize(twips(0, 0, 8235, 6090).size());
+    setWindowTitle(QStringLiteral("Form1"));
+    // The window's own font is the small one; only the list keeps it.
+    setFont(dialogFont(8));
+    const QFont large = dialogFont(12);
+
+    lblBegriff = new rt::Label(this);
+    lblBegriff->setGeometry(twips(120, 360, 1935, 375));
+    txtBegriff = new rt::TextBox(this);
+    txtBegriff->setGeometry(twips(3240, 360, 3495, 420));
+    lblErklaerung = new rt::Label(this);
+    lblErklaerung->setGeometry(twips(120, 960, 1815, 375));
+    txtErklaerung = new rt::TextBox(this);
+    txtErklaerung->setGeometry(twips(3240, 960, 3495, 420));
+    lblBegriffe = new rt::Label(this);
+    lblBegriffe->setGeometry(twips(120, 1800, 2055, 375));
+    lstBegriffe = new rt::ListBox(this);
+    lstBegriffe->setGeometry(twips(3240, 1800, 1695, 2010));
+    // The options lie inside the frame's rectangle and are drawn above it,
+    // but belong to the window, not to the frame.
+    fraAuswahl = new rt::Frame(this);
+    fraAuswahl->setGeometry(twips(2640, 4560, 2535, 1455));
+    optAuswahl = new rt::OptionArray(this, 3);
+    for (int i = 0; i < optAuswahl->count(); ++i)
+        optAuswahl->button(i)->setGeometry(twips(2880, 4920 + 360 * i, 2175, 255));
+    cmdAbbrechen = new rt::CommandButton(this);
+    cmdAbbrechen->setGeometry(twips(120, 5280, 2055, 735));
+    cmdEnde = new rt::CommandButton(this);
+    cmdEnde->setGeometry(twips(6000, 5280, 2175, 735));
+
+    for (rt::Label *label : {lblBegriff, lblErklaerung, lblBegriffe}) {
+        label->setFont(large);
+        label->setCaption(QStringLiteral("Label1"));
+    }
+    for (QWidget *control : std::initializer_list<QWidget *>{txtBegriff, txtErklaerung, fraAuswahl, cmdAbbrechen, cmdEnde})
+        control->setFont(large);
+    for (int i = 0; i < optAuswahl->count(); ++i) {
+        optAuswahl->button(i)->setFont(large);
+        optAuswahl->setCaption(i, QStringLiteral("Option1"));
+        optAuswahl->button(i)->raise();
+    }
+    fraAuswahl->setCaption(QStringLiteral("Frame1"));
+    cmdAbbrechen->setCaption(QStringLiteral("Command1"));
+    cmdEnde->setCaption(QStringLiteral("Command2"));
+
+    // The labels have no access key; they only name their controls.
+    lblBegriff->setBuddy(txtBegriff);
+    lblErklaerung->setBuddy(txtErklaerung);
+    lblBegriffe->setBuddy(lstBegriffe);
+    txtBegriff->setAccessibleName(QStringLiteral("Begriff"));
+    txtErklaerung->setAccessibleName(QStringLiteral("Erklärung"));
+    lstBegriffe->setAccessibleName(QStringLiteral("Begriffe"));
+
+    // Tab order follows the TabIndex of the controls that can take the focus.
+    const QWidget *tabOrder[] = {cmdAbbrechen,          cmdEnde,   optAuswahl->button(1), optAuswahl->button(2),
+                                 txtBegriff,            txtErklaerung, optAuswahl->button(0), lstBegriffe};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        setTabOrder(const_cast<QWidget *>(tabOrder[i]), const_cast<QWidget *>(tabOrder[i + 1]));
+}
+
+void frmTermika::ereignisse_verbinden()
+{
+    txtBegriff->onChange([this] { txtBegriff_Change(); });
+    txtErklaerung->onChange([this] { txtErklaerung_Change(); });
+    lstBegriffe->onDblClick([this] { lstBegriffe_DblClick(); });
+    optAuswahl->onClick([this](int index) { optAuswahl_Click(index); });
+    cmdEnde->onClick([this] { cmdEnde_Click(); });
+    cmdAbbrechen->onClick([this] { cmdAbbrechen_Click(); });
+}
+
+void frmTermika::Form_Initialize()
+{
+    setCaption(QStringLiteral("Termika"));
+    fraAuswahl->setCaption(QStringLiteral("Wählen Sie"));
+    cmdAbbrechen->setCaption(QStringLiteral("Programm &abbrechen"));
+    cmdEnde->setCaption(QStringLiteral("&Ende"));
+    optAuswahl->setCaption(0, QStringLiteral("erfassen"));
+    optAuswahl->setValue(0);
+    modus = 0;
+    optAuswahl->setCaption(1, QStringLiteral("ändern"));
+    optAuswahl->setCaption(2, QStringLiteral("löschen"));
+    lblBegriff->setCaption(QStringLiteral("Begriff"));
+    lblBegriffe->setCaption(QStringLiteral("Begriffe"));
+    lblErklaerung->setCaption(QStringLiteral("Erklärung"));
+    vorgang_offen = rt::False;
+    tabelle.anzahl = 0;
+    lstBegriffe->setEnabled(false);
+    geaendert = rt::False;
+}
+
+void frmTermika::Form_Activate()
+{
+    txtBegriff->setFocus();
+    daten_laden();
+    if (isUnloaded())
+        return;
+    liste_fuellen();
+}
+
+void frmTermika::daten_laden()
+{
+    try {
+        datei_lesen(tabelle);
+    } catch (const rt::RuntimeError &fehler) {
+        if (fehler.number() == rt::err::FileNotFound) {
+            rt::beep();
+            rt::msgBox(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkOnly);
+            return;
+        }
+        rt::msgBox(QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number()), rt::OkOnly);
+        unload();
+    }
+}
+
+void frmTermika::daten_speichern()
+{
+    if (geaendert != rt::True)
+        return;
+    antwort = std::int16_t(
+        rt::msgBox(QStringLiteral("Sollen die Datensätze gespeichert werden"), rt::OkCancel, QStringLiteral("Sätze speichern")));
+    if (antwort != rt::AnswerOk)
+        return;
+    datei_schreiben(tabelle);
+}
+
+// The quit sequence. A failed save does not end the run: the user is told,
+// and the window stays with its table so that the changes can be saved once
+// the cause is mended.
+void frmTermika::programm_beenden()
+{
+    try {
+        daten_speichern();
+    } catch (const rt::RuntimeError &fehler) {
+        rt::msgBox(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ")
+                       + QString::number(fehler.number()),
+                   rt::OkOnly);
+        return;
+    }
+    unload();
+}
+
+// Closing through the frame ends the run as the quit sequence does, so that
+// changes are not lost without a question.
+void frmTermika::Form_QueryUnload()
+{
+    programm_beenden();
+}

@@ -1,0 +1,85 @@
+#include "frm_termika.h"
+
+#include "dialogs.h"
+#include "list_box.h"
+#include "option_array.h"
+#include "text_box.h"
+
+namespace {
+
+// The question's first line and title for each switch, by [from][to].
+struct Umschaltung
+{
+    const char *ersteZeile;
+    const char *titel;
+};
+
+const Umschaltung umschaltungen[3][3] = {
+    {{},
+     {"Sie haben den Erfassungsvorgang noch nicht abgeschlossen", "Umschalten von Erfassen auf Ändern"},
+     {"Sie haben den Erfassungsvorgang noch nicht abgeschlossen", "Umschalten von Erfassen auf Löschen"}},
+    {{"Sie haben den Änderungsvorgang noch nicht abgeschlossen", "Umschalten von Ändern auf Erfassen"},
+     {},
+     {"Sie haben den Änderungsvorgang noch nicht abgeschlossen", "Umschalten von Ändern auf Löschen"}},
+    {{"Sie haben den Löschungsvorgang noch nicht abgeschlossen", "Umschalten von Löschen auf Erfassen"},
+     {"Sie haben den Löschvorgang noch nicht abgeschlossen", "Umschalten von Löschen auf Ändern"},
+     {}},
+};
+
+// The no-records refusal names the mode that was asked for.
+const char *const keineDatensaetze[3] = {
+    nullptr,
+    "Es sind keine Datensätze zum Ändern vorhanden",
+    "Es sind keine Datensätze zum Löschen vorhanden",
+};
+
+} // namespace
+
+void frmTermika::optAuswahl_Click(int Index)
+{
+    if (Index == modus || Index < 0 || Index > 2 || modus > 2)
+        return;
+    const int m = modus;
+    const Umschaltung &umschaltung = umschaltungen[m][Index];
+
+    if (Index == 0 && tabelle.anzahl >= MAX_SAETZE) {
+        rt::msgBox(QStringLiteral("Es kann kein weiterer Datensatz erfaßt werden!"), rt::OkOnly);
+        antwort = rt::AnswerNo;
+        lstBegriffe->setFocus();
+    } else if (Index != 0 && tabelle.anzahl < 1) {
+        rt::msgBox(QString::fromUtf8(keineDatensaetze[Index]), rt::OkOnly);
+        optAuswahl->setValue(0);
+        txtBegriff->setFocus();
+        modus = 0;
+        // Only now: the nested run above may have left its own answer.
+        antwort = rt::AnswerNo;
+    } else if (vorgang_offen == rt::True) {
+        antwort = std::int16_t(rt::msgBox(QString::fromUtf8(umschaltung.ersteZeile)
+                                              + QStringLiteral("\r\nWollen Sie wirklich den Modus ändern?"),
+                                          rt::YesNo, QString::fromUtf8(umschaltung.titel)));
+    } else {
+        antwort = rt::AnswerYes;
+    }
+
+    if (antwort != rt::AnswerYes) {
+        optAuswahl->setValue(m);
+        return;
+    }
+
+    if (Index == 0) {
+        modus = 0;
+        lstBegriffe->setEnabled(false);
+        txtBegriff->setText(QString());
+        txtBegriff->setEnabled(true);
+        txtErklaerung->setText(QString());
+        txtErklaerung->setEnabled(true);
+    } else {
+        modus = std::uint8_t(Index);
+        lstBegriffe->setEnabled(true);
+        lstBegriffe->setListIndex(0);
+        txtBegriff->setText(QString());
+        txtBegriff->setEnabled(false);
+        txtErklaerung->setText(QString());
+        txtErklaerung->setEnabled(false);
+    }
+}

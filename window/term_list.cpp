@@ -1,0 +1,28 @@
+#include "frm_termika.h"
+
+#include "command_button.h"
+#include "list_box.h"
+#include "text_box.h"
+
+void frmTermika::liste_fuellen()
+{
+    lstBegriffe->clear();
+    const rt::Integer bis = tabelle.anzahl;
+    for (rt::Integer k = 1; k <= bis; k += 1) {
+        lstBegriffe->addSorted(tabelle.daten(k).begriff.text());
+        lstBegriffe->setItemData(lstBegriffe->newIndex(), k);
+    }
+}
+
+void frmTermika::lstBegriffe_DblClick()
+{
+    satz_nr = rt::Integer::fromLong(lstBegriffe->itemData(lstBegriffe->listIndex()));
+    txtBegriff->setEnabled(true);
+    txtBegriff->setText(tabelle.daten(satz_nr).begriff.text());
+    txtErklaerung->setEnabled(true);
+    txtErklaerung->setText(tabelle.daten(satz_nr).erklaerung.text());
+    if (modus == 1)
+        txtBegriff->setFocus();
+    else if (modus == 2)
+        cmdEnde->setFocus();
+}
