@@ -1,0 +1,127 @@
+#include "window_fixture.h"
+
+#include "command_button.h"
+#include "list_box.h"
+#include "option_array.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+void WindowFixture::start(const std::optional<QByteArray> &file)
+{
+    if (file)
+        dir.write(QStringLiteral("begriffe.txt"), *file);
+    m_form = std::make_unique<frmTermika>();
+    m_form->load();
+    QTRY_VERIFY(m_form->isActivated() || m_form->isUnloaded());
+    if (!m_form->isUnloaded())
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void WindowFixture::type(QWidget *box, const QString &text)
+{
+    // QTest::keyClicks knows ASCII only; umlauts, ß and the euro sign arrive
+    // as key events carrying their text, as a German keyboard sends them.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, box, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, box, key, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+void WindowFixture::erase(QWidget *box)
+{
+    auto *edit = qobject_cast<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->end(false);
+    while (!edit->text().isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+}
+
+void WindowFixture::click(QWidget *control)
+{
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+void WindowFixture::clickOption(int index)
+{
+    QRadioButton *button = m_form->optAuswahl->button(index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+void WindowFixture::doubleClickEntry(int row)
+{
+    rt::ListBox *list = m_form->lstBegriffe;
+    QVERIFY2(row >= 0 && row < list->count(), "no such entry");
+    const QRect rect = list->visualItemRect(list->item(row));
+    QWidget *viewport = list->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, rect.center());
+}
+
+void WindowFixture::doubleClickEntry(const QString &term)
+{
+    const int row = int(listTexts().indexOf(term.leftJustified(20, QLatin1Char(' '))));
+    QVERIFY2(row >= 0, qPrintable(QStringLiteral("no entry ") + term));
+    doubleClickEntry(row);
+}
+
+void WindowFixture::altKey(char letter)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_form.get();
+    QTest::keyClick(target, Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+    // An access key presses its button visibly and clicks it a moment later.
+    if (m_form->isUnloaded())
+        return;
+    QTRY_VERIFY(!m_form->cmdEnde->isDown() && !m_form->cmdAbbrechen->isDown());
+}
+
+QStringList WindowFixture::listTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_form->lstBegriffe->count(); ++i)
+        texts << m_form->lstBegriffe->item(i)->text();
+    return texts;
+}
+
+QList<int> WindowFixture::listItemData() const
+{
+    QList<int> data;
+    for (int i = 0; i < m_form->lstBegriffe->count(); ++i)
+        data << m_form->lstBegriffe->itemData(i);
+    return data;
+}
+
+QString WindowFixture::endCaption() const
+{
+    return m_form->cmdEnde->text();
+}
+
+QString WindowFixture::cancelCaption() const
+{
+    return m_form->cmdAbbrechen->text();
+}
+
+int WindowFixture::selectedOption() const
+{
+    for (int i = 0; i < m_form->optAuswahl->count(); ++i) {
+        if (m_form->optAuswahl->value(i))
+            return i;
+    }
+    return -1;
+}
+
+QByteArray fileOf(const QList<QPair<QString, QString>> &records)
+{
+    QByteArray bytes;
+    for (const auto &[begriff, erklaerung] : records)
+        bytes += recordBytes(begriff, erklaerung);
+    return bytes;
+}

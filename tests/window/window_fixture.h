@@ -1,0 +1,52 @@
+#pragma once
+
+#include "frm_termika.h"
+#include "scripted_dialogs.h"
+#include "work_dir.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// frmTermika started in a fresh directory, driven as a user drives it:
+// keys into the boxes, mouse clicks on buttons and options, double-clicks
+// on list entries. Message boxes are answered through the dialog seam.
+class WindowFixture
+{
+public:
+    // Writes begriffe.txt with the given bytes (none: no file), then loads
+    // the window and lets it activate.
+    void start(const std::optional<QByteArray> &file);
+
+    frmTermika &w() { return *m_form; }
+    ScriptedDialogs dialogs;
+    WorkDir dir;
+
+    QByteArray fileBytes() const { return dir.read(QStringLiteral("begriffe.txt")); }
+
+    void type(QWidget *box, const QString &text);
+    // Empties a box with backspaces, one Change per keystroke.
+    void erase(QWidget *box);
+    void click(QWidget *control);
+    void clickOption(int index);
+    // Double-clicks the list entry at that position.
+    void doubleClickEntry(int row);
+    void doubleClickEntry(const QString &term);
+    void altKey(char letter);
+
+    QStringList listTexts() const;
+    QList<int> listItemData() const;
+    QString endCaption() const;
+    QString cancelCaption() const;
+    int selectedOption() const;
+
+private:
+    std::unique_ptr<frmTermika> m_form;
+};
+
+// The file bytes of the given records, in order.
+QByteArray fileOf(const QList<QPair<QString, QString>> &records);
