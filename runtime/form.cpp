@@ -36,7 +36,6 @@ void Form::load()
     if (m_unloaded)
         return;
     show();
-    raise();
     activateWindow();
     // The desktop may never activate the window (a bare X server, a
     // compositor without focus), or activate it again after every dialog;
