@@ -3,6 +3,7 @@
 #include "command_button.h"
 #include "list_box.h"
 #include "option_array.h"
+#include "text_box.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -124,4 +125,42 @@ QByteArray fileOf(const QList<QPair<QString, QString>> &records)
     for (const auto &[begriff, erklaerung] : records)
         bytes += recordBytes(begriff, erklaerung);
     return bytes;
+}
+
+QString WindowFixture::focusName() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QString();
+    const frmTermika &form = *m_form;
+    const std::pair<const QWidget *, const char *> named[] = {
+        {form.txtBegriff, "txtBegriff"},     {form.txtErklaerung, "txtErklaerung"}, {form.lstBegriffe, "lstBegriffe"},
+        {form.cmdEnde, "cmdEnde"},           {form.cmdAbbrechen, "cmdAbbrechen"},
+    };
+    for (const auto &[control, name] : named) {
+        if (focus == control)
+            return QString::fromLatin1(name);
+    }
+    for (int i = 0; i < form.optAuswahl->count(); ++i) {
+        if (focus == form.optAuswahl->button(i))
+            return QStringLiteral("optAuswahl(%1)").arg(i);
+    }
+    return QStringLiteral("<%1>").arg(QString::fromLatin1(focus->metaObject()->className()));
+}
+
+void WindowFixture::addEntry(const QString &begriff, const QString &erklaerung)
+{
+    type(m_form->txtBegriff, begriff);
+    type(m_form->txtErklaerung, erklaerung);
+    click(m_form->cmdEnde);
+}
+
+QList<QPair<QString, QString>> numberedRecords(int count)
+{
+    QList<QPair<QString, QString>> records;
+    for (int k = 1; k <= count; ++k) {
+        const QString number = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+        records.append({QStringLiteral("Begriff ") + number, QStringLiteral("Erklärung ") + number});
+    }
+    return records;
 }

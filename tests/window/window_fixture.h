@@ -43,6 +43,11 @@ public:
     QString endCaption() const;
     QString cancelCaption() const;
     int selectedOption() const;
+    // The control that holds the focus, by its name in the window
+    // ("txtBegriff", "lstBegriffe", "optAuswahl(1)", ...), "" for none.
+    QString focusName() const;
+    // Types a term and an explanation into the boxes, then clicks cmdEnde.
+    void addEntry(const QString &begriff, const QString &erklaerung);
 
 private:
     std::unique_ptr<frmTermika> m_form;
@@ -50,3 +55,7 @@ private:
 
 // The file bytes of the given records, in order.
 QByteArray fileOf(const QList<QPair<QString, QString>> &records);
+
+// A glossary of that many records: "Begriff 01", "Erklärung 01" and so on,
+// in this order, which is also their sorted order.
+QList<QPair<QString, QString>> numberedRecords(int count);
