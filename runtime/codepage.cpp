@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace rt {
 
 namespace {
@@ -13,20 +15,31 @@ const char *const CodePageName = "CP1252";
 
 QByteArray encodeCp1252(const QString &text)
 {
-    QStringEncoder encoder(CodePageName);
-    QByteArray whole = encoder.encode(text);
-    if (!encoder.hasError())
-        return whole;
+    // A surrogate half is never encodable: a pair stands for a character
+    // beyond the code page, and a lone half (a pair cut at a field's width)
+    // is no character at all. The encoder would hold back a trailing high
+    // half without any error, so these are kept away from it.
+    const bool hasSurrogate = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (!hasSurrogate) {
+        QStringEncoder encoder(CodePageName);
+        const QByteArray whole = encoder.encode(text);
+        if (!encoder.hasError() && whole.size() == text.size())
+            return whole;
+    }
 
     // Qt writes a SUB byte for an unencodable character and only flags the
-    // call as a whole, so find the culprits one unit at a time. A lone
-    // surrogate half is never encodable, which makes an emoji two "?".
+    // call as a whole, and the flag outlives resetState(); so each unit gets
+    // an encoder of its own and a "?" when that one fails.
     QByteArray result;
     result.reserve(text.size());
     for (QChar c : text) {
-        encoder.resetState();
+        if (c.isSurrogate()) {
+            result += '?';
+            continue;
+        }
+        QStringEncoder encoder(CodePageName);
         const QByteArray one = encoder.encode(QStringView(&c, 1));
-        if (encoder.hasError() || one.size() != 1 || c.isSurrogate())
+        if (encoder.hasError() || one.size() != 1)
             result += '?';
         else
             result += one;
