@@ -1,53 +1,421 @@
 #include "window_fixture.h"
 
+#include "caption_controls.h"
+#include "codepage.h"
 #include "command_button.h"
 #include "list_box.h"
+#include "option_array.h"
 #include "text_box.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
 #include <QtTest>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using Shown = ScriptedDialogs::Shown;
+using Records = QList<QPair<QString, QString>>;
+
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
+
+namespace {
+
+const Records dreiTiere = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
+
+QString padded(const QString &begriff)
+{
+    return begriff.leftJustified(20, QLatin1Char(' '));
+}
+
+// A rewrite replaces the file by a new one; the same inode and the same
+// bytes mean nobody wrote it.
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_ino;
+}
+
+bool anyWindowVisible()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); });
+}
+
+// Everything of the window that a failed save must leave as it was.
+QStringList stateOf(frmTermika &w, const WindowFixture &f)
+{
+    QStringList state;
+    state << QStringLiteral("anzahl=%1").arg(int(w.tabelle.anzahl)) << QStringLiteral("geaendert=%1").arg(int(w.geaendert))
+          << QStringLiteral("vorgang_offen=%1").arg(int(w.vorgang_offen)) << QStringLiteral("modus=%1").arg(int(w.modus))
+          << QStringLiteral("txtBegriff=[%1] %2").arg(w.txtBegriff->text()).arg(w.txtBegriff->isEnabled())
+          << QStringLiteral("txtErklaerung=[%1] %2").arg(w.txtErklaerung->text()).arg(w.txtErklaerung->isEnabled())
+          << QStringLiteral("cmdEnde=") + f.endCaption() << QStringLiteral("cmdAbbrechen=") + f.cancelCaption()
+          << QStringLiteral("option=%1").arg(f.selectedOption())
+          << QStringLiteral("list=%1 %2").arg(f.listTexts().join(QLatin1Char('|'))).arg(w.lstBegriffe->isEnabled());
+    for (int k = 1; k <= w.tabelle.anzahl; ++k)
+        state << QStringLiteral("satz %1=[%2][%3]").arg(k).arg(w.tabelle.daten(k).begriff.text(), w.tabelle.daten(k).erklaerung.text());
+    return state;
+}
+
+// The ways a user ends a run once nothing is pending.
+enum class Ending { EndeClick, AbbrechenClick, AltE, AltA, Frame };
+
+void endBy(WindowFixture &f, Ending how)
+{
+    switch (how) {
+    case Ending::EndeClick:
+        f.click(f.w().cmdEnde);
+        break;
+    case Ending::AbbrechenClick:
+        f.click(f.w().cmdAbbrechen);
+        break;
+    case Ending::AltE:
+        f.altKey('e');
+        break;
+    case Ending::AltA:
+        f.altKey('a');
+        break;
+    case Ending::Frame:
+        // What the close box, the window menu and the desktop's close
+        // keystroke all end in.
+        f.w().close();
+        break;
+    }
+}
+
+const Shown saveQuestion = box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern");
+
+// Mounts over the work directory, so that saving fails for real, and takes
+// the mount away again before the directory is removed.
+class FailingDisk
+{
+public:
+    explicit FailingDisk(const QString &dir) : m_dir(dir) {}
+    ~FailingDisk() { release(); }
+
+    bool tmpfs(const char *options)
+    {
+        m_mounted = ::mount("tmpfs", path(), "tmpfs", 0, options) == 0;
+        return enter();
+    }
+    bool readOnly()
+    {
+        m_mounted = ::mount(path(), path(), nullptr, MS_BIND, nullptr) == 0;
+        if (m_mounted && ::mount(nullptr, path(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            release();
+            return false;
+        }
+        return enter();
+    }
+    bool writable() { return ::mount(nullptr, path(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0; }
+
+    // Writes a filler until the disk has no block left.
+    void fill()
+    {
+        QFile filler(QDir(m_dir).filePath(QStringLiteral("fuellung")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void freeSpace() { QVERIFY(QFile::remove(QDir(m_dir).filePath(QStringLiteral("fuellung")))); }
+
+private:
+    QByteArray path() const { return QFile::encodeName(m_dir); }
+    // The current directory still points below the mount until it is
+    // entered again.
+    bool enter() { return m_mounted && QDir::setCurrent(m_dir); }
+    void release()
+    {
+        if (!m_mounted)
+            return;
+        QDir::setCurrent(QDir::rootPath());
+        ::umount2(path().constData(), MNT_DETACH);
+        m_mounted = false;
+        QDir::setCurrent(m_dir);
+    }
+
+    QString m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace
 
 class TestStartAndEnd : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void startWithFile();
-    void addAndQuit();
+    void start_data();
+    void start();
+    void captionsBeforeTheWindowIsSeen();
+    void activatesOnlyOnce();
+    void quit_data();
+    void quit();
+    void failedSave_data();
+    void failedSave();
 };
 
-void TestStartAndEnd::startWithFile()
+void TestStartAndEnd::start_data()
 {
-    WindowFixture f;
-    f.start(fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}}));
-    QCOMPARE(f.listTexts(), QStringList({"Apfel               ", "Maus                ", "Zebra               "}));
-    QCOMPARE(f.listItemData(), QList<int>({2, 3, 1}));
-    QVERIFY(!f.w().lstBegriffe->isEnabled());
-    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>());
-    QCOMPARE(QApplication::focusWidget(), f.w().txtBegriff);
-    QCOMPARE(f.w().windowTitle(), QStringLiteral("Termika"));
+    QTest::addColumn<std::optional<QByteArray>>("file");
+    QTest::addColumn<QList<Shown>>("messages");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QList<int>>("itemData");
+    QTest::addColumn<bool>("unloaded");
+
+    QStringList fifty;
+    QList<int> fiftyNumbers;
+    const Records numbered = numberedRecords(50);
+    for (int k = 0; k < 50; ++k) {
+        fifty << padded(numbered.at(k).first);
+        fiftyNumbers << k + 1;
+    }
+
+    QTest::newRow("no file: beep, notice, empty list")
+        << std::optional<QByteArray>() << QList<Shown>({beepSound(), box("Es ist noch keine Datei angelegt worden")})
+        << QStringList() << QList<int>() << false;
+    QTest::newRow("empty file: no message, empty list")
+        << std::optional<QByteArray>(QByteArray()) << QList<Shown>() << QStringList() << QList<int>() << false;
+    QTest::newRow("Zebra Apfel Maus: sorted, item data are record numbers")
+        << std::optional<QByteArray>(fileOf(dreiTiere)) << QList<Shown>()
+        << QStringList({padded("Apfel"), padded("Maus"), padded("Zebra")}) << QList<int>({2, 3, 1}) << false;
+    QTest::newRow("fifty records: all of them")
+        << std::optional<QByteArray>(fileOf(numbered)) << QList<Shown>() << fifty << fiftyNumbers << false;
+    QTest::newRow("fifty-one records: error 9, window unloaded")
+        << std::optional<QByteArray>(fileOf(numberedRecords(51))) << QList<Shown>({box("sonstiger Fehler, Nr. 9")})
+        << QStringList() << QList<int>() << true;
+    QTest::newRow("odd number of lines: error 62, window unloaded")
+        << std::optional<QByteArray>(fileOf(dreiTiere) + "\"Igel                \"\r\n")
+        << QList<Shown>({box("sonstiger Fehler, Nr. 62")}) << QStringList() << QList<int>() << true;
 }
 
-void TestStartAndEnd::addAndQuit()
+void TestStartAndEnd::start()
+{
+    QFETCH(std::optional<QByteArray>, file);
+    QFETCH(QList<Shown>, messages);
+    QFETCH(QStringList, list);
+    QFETCH(QList<int>, itemData);
+    QFETCH(bool, unloaded);
+
+    WindowFixture f;
+    f.start(file);
+    QCOMPARE(f.dialogs.shown, messages);
+    QCOMPARE(f.listTexts(), list);
+    QCOMPARE(f.listItemData(), itemData);
+    QCOMPARE(f.w().isUnloaded(), unloaded);
+    if (unloaded) {
+        QVERIFY(!anyWindowVisible());
+        QTest::qWait(50);
+        QCOMPARE(f.dialogs.shown, messages);
+        return;
+    }
+
+    frmTermika &w = f.w();
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Termika"));
+    QVERIFY(!w.lstBegriffe->isEnabled());
+    QCOMPARE(f.focusName(), QStringLiteral("txtBegriff"));
+    QCOMPARE(f.selectedOption(), 0);
+    QCOMPARE(int(w.modus), 0);
+    QCOMPARE(int(w.vorgang_offen), int(rt::False));
+    QCOMPARE(int(w.geaendert), int(rt::False));
+    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QVERIFY(w.txtBegriff->text().isEmpty() && w.txtBegriff->isEnabled());
+    QVERIFY(w.txtErklaerung->text().isEmpty() && w.txtErklaerung->isEnabled());
+    QCOMPARE(int(w.tabelle.anzahl), list.size());
+    // The table keeps the order of the file, whatever the list shows.
+    const QByteArray bytes = file.value_or(QByteArray());
+    for (int k = 1; k <= w.tabelle.anzahl; ++k)
+        QVERIFY(bytes.indexOf(rt::encodeCp1252(w.tabelle.daten(k).begriff.text())) == (k - 1) * 78 + 1);
+
+    // The first keystroke goes into the term box, although cmdAbbrechen
+    // comes first in the tab order.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    QCOMPARE(w.txtBegriff->text(), QStringLiteral("q"));
+}
+
+void TestStartAndEnd::captionsBeforeTheWindowIsSeen()
+{
+    struct FirstShow : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && seen.isEmpty()) {
+                auto &w = *static_cast<frmTermika *>(watched);
+                seen << w.windowTitle() << w.fraAuswahl->title() << w.cmdAbbrechen->text() << w.cmdEnde->text();
+                for (int i = 0; i < 3; ++i)
+                    seen << w.optAuswahl->button(i)->text();
+                seen << w.lblBegriff->text() << w.lblErklaerung->text() << w.lblBegriffe->text();
+            }
+            return false;
+        }
+    } watcher;
+
+    ScriptedDialogs dialogs;
+    WorkDir dir;
+    dir.write(QStringLiteral("begriffe.txt"), QByteArray());
+    frmTermika w;
+    w.installEventFilter(&watcher);
+    w.load();
+    QCOMPARE(watcher.seen, QStringList({"Termika", "Wählen Sie", "Programm &abbrechen", "&Ende", "erfassen", "ändern",
+                                        "löschen", "Begriff", "Erklärung", "Begriffe"}));
+    QTRY_VERIFY(w.isActivated());
+}
+
+void TestStartAndEnd::activatesOnlyOnce()
 {
     WindowFixture f;
     f.start(std::nullopt);
-    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>({beepSound(), box("Es ist noch keine Datei angelegt worden")}));
-    f.dialogs.clear();
+    QCOMPARE(f.dialogs.shown.size(), 2);
     f.type(f.w().txtBegriff, QStringLiteral("Haus"));
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
-    f.type(f.w().txtErklaerung, QStringLiteral("Gebäude"));
-    QCOMPARE(f.endCaption(), QStringLiteral("&Erfasste Daten übernehmen"));
-    f.altKey('e');
-    QCOMPARE(f.dialogs.texts(), QStringList({"Datensatz zum Begriff Haus wurde übernommen!"}));
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+
+    // Hidden and shown again, and activated again, as after a return from
+    // another application: the file is not read a second time.
+    f.w().hide();
+    f.w().show();
+    f.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+    QTest::qWait(50);
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    QCOMPARE(f.w().txtBegriff->text(), QStringLiteral("Haus"));
+    QCOMPARE(int(f.w().tabelle.anzahl), 0);
+}
+
+void TestStartAndEnd::quit_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QList<Shown>>("messages");
+    QTest::addColumn<bool>("saved");
+
+    const QList<Shown> none;
+    const QList<Shown> asked = {saveQuestion};
+    struct Way
+    {
+        const char *name;
+        Ending how;
+    };
+    const Way ways[] = {{"Ende clicked", Ending::EndeClick},
+                        {"Programm abbrechen clicked", Ending::AbbrechenClick},
+                        {"Alt+E", Ending::AltE},
+                        {"Alt+A", Ending::AltA},
+                        {"closed through the frame", Ending::Frame}};
+    for (const Way &way : ways) {
+        QTest::addRow("unchanged, %s: no question, file untouched", way.name)
+            << false << int(way.how) << QList<int>() << none << false;
+        QTest::addRow("changed, %s, OK: saved", way.name)
+            << true << int(way.how) << QList<int>({rt::AnswerOk}) << asked << true;
+        QTest::addRow("changed, %s, Abbrechen: file untouched", way.name)
+            << true << int(way.how) << QList<int>({rt::AnswerCancel}) << asked << false;
+    }
+}
+
+void TestStartAndEnd::quit()
+{
+    QFETCH(bool, changed);
+    QFETCH(int, how);
+    QFETCH(QList<int>, answers);
+    QFETCH(QList<Shown>, messages);
+    QFETCH(bool, saved);
+
+    WindowFixture f;
+    const QByteArray before = fileOf(dreiTiere);
+    f.start(before);
+    const ino_t inode = inodeOf(f.dir.filePath(QStringLiteral("begriffe.txt")));
+    if (changed) {
+        f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+        QCOMPARE(int(f.w().geaendert), int(rt::True));
+        QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+    }
+    f.dialogs.clear();
+    for (int a : answers)
+        f.dialogs.answer({a});
+
+    endBy(f, Ending(how));
+
+    QCOMPARE(f.dialogs.shown, messages);
+    QCOMPARE(f.dialogs.unanswered(), 0);
+    QVERIFY(f.w().isUnloaded());
+    QVERIFY(!anyWindowVisible());
+    if (saved) {
+        QCOMPARE(f.fileBytes(), before + recordBytes(QStringLiteral("Haus"), QStringLiteral("Gebäude")));
+    } else {
+        QCOMPARE(f.fileBytes(), before);
+        QCOMPARE(inodeOf(f.dir.filePath(QStringLiteral("begriffe.txt"))), inode);
+    }
+}
+
+void TestStartAndEnd::failedSave_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("read-only disk, Ende clicked") << false << int(Ending::EndeClick) << 70;
+    QTest::newRow("read-only disk, closed through the frame") << false << int(Ending::Frame) << 70;
+    QTest::newRow("full disk, Alt+A") << true << int(Ending::AltA) << 61;
+    QTest::newRow("full disk, closed through the frame") << true << int(Ending::Frame) << 61;
+}
+
+void TestStartAndEnd::failedSave()
+{
+    QFETCH(bool, diskFull);
+    QFETCH(int, how);
+    QFETCH(int, error);
+
+    WindowFixture f;
+    FailingDisk disk(f.dir.path());
+    if (diskFull && !disk.tmpfs("size=64k"))
+        QSKIP("mounting needs root");
+    const QByteArray before = fileOf(dreiTiere);
+    f.start(before);
+    const QString path = f.dir.filePath(QStringLiteral("begriffe.txt"));
+    f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    f.type(f.w().txtBegriff, QStringLiteral("Igel"));
+    if (diskFull)
+        disk.fill();
+    else if (!disk.readOnly())
+        QSKIP("mounting needs root");
+    const ino_t inode = inodeOf(path);
+    const QStringList state = stateOf(f.w(), f);
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerOk});
-    f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
+
+    endBy(f, Ending(how));
+
+    QCOMPARE(f.dialogs.shown,
+             QList<Shown>({saveQuestion,
+                           box(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. %1").arg(error))}));
+    QVERIFY(!f.w().isUnloaded());
+    QVERIFY(f.w().isVisible());
+    QCOMPARE(stateOf(f.w(), f), state);
+    QCOMPARE(f.fileBytes(), before);
+    QCOMPARE(inodeOf(path), inode);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("begriffe")),
+             QStringList({"begriffe.txt"}));
+
+    // The user frees the disk and ends again: the question comes again and
+    // the changes reach the file.
+    if (diskFull)
+        disk.freeSpace();
+    else
+        QVERIFY(disk.writable());
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk});
+    endBy(f, Ending(how));
+    QCOMPARE(f.dialogs.shown, QList<Shown>({saveQuestion}));
     QVERIFY(f.w().isUnloaded());
-    QCOMPARE(f.fileBytes().size(), 78);
-    QCOMPARE(f.fileBytes(), fileOf({{"Haus", "Gebäude"}}));
+    QCOMPARE(f.fileBytes(), before + recordBytes(QStringLiteral("Haus"), QStringLiteral("Gebäude")));
 }
 
 QTEST_MAIN(TestStartAndEnd)
