@@ -1,0 +1,362 @@
+"""Runs the built Termika in a session of its own and drives it like a user.
+
+Every session lives in a fresh temporary directory and starts its own
+servers (Xvfb, optionally openbox, optionally a private D-Bus with the
+accessibility bus, or a headless weston) in process groups of their own, so
+that everything it started is stopped again, on failure as well.
+
+Nothing here waits for a fixed time alone: every step polls for the state it
+needs (a window, the focus, the end of the process) until a deadline.
+"""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# The deadlines are generous because the suite also runs on a busy two-core
+# machine next to the compiler; a passing run never waits for them.
+STEP_TIMEOUT = float(os.environ.get("TERMIKA_GUI_STEP_TIMEOUT", "20"))
+
+TERM_WIDTH = 20
+EXPLANATION_WIDTH = 50
+
+
+class GuiTestFailure(Exception):
+    pass
+
+
+def record_bytes(term, explanation):
+    """One record as the program writes it: both fields at full width."""
+    def line(text, width):
+        return b'"' + text[:width].ljust(width).encode("cp1252") + b'"\r\n'
+    return line(term, TERM_WIDTH) + line(explanation, EXPLANATION_WIDTH)
+
+
+def file_bytes(records):
+    return b"".join(record_bytes(t, e) for t, e in records)
+
+
+def wait_for(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
+    """Polls probe() until it returns something true; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise GuiTestFailure("Zeitüberschreitung beim Warten auf: " + what)
+        time.sleep(interval)
+
+
+def check(condition, message):
+    if not condition:
+        raise GuiTestFailure(message)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise GuiTestFailure("%s:\n  erwartet: %r\n  erhalten: %r" % (what, expected, actual))
+
+
+class Session:
+    """A private desktop session with the program's working directory.
+
+    kind is "x11-wm" (Xvfb with openbox), "x11-bare" (Xvfb alone) or
+    "wayland" (headless weston). accessibility starts a private session bus
+    with the accessibility bus, which the program then joins.
+    """
+
+    def __init__(self, binary, kind="x11-wm", accessibility=False, data=None, extra_env=None):
+        self.binary = os.path.abspath(binary)
+        self.kind = kind
+        self.accessibility = accessibility or kind == "wayland"
+        self.initial_data = data
+        self.extra_env = dict(extra_env or {})
+        self.processes = []
+        self.app = None
+        self.main_window = None
+        self.env = None
+        self.dir = None
+
+    # -- set-up and tear-down -------------------------------------------
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="termika-gui-")
+        self.work = os.path.join(self.dir, "arbeit")
+        os.mkdir(self.work)
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.dir,
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(self.dir, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.dir, "cache"),
+        }
+        try:
+            if self.kind == "wayland":
+                self._start_weston()
+            else:
+                self._start_xvfb()
+                if self.kind == "x11-wm":
+                    self._start_openbox()
+            if self.accessibility:
+                self._start_accessibility_bus()
+            if self.initial_data is not None:
+                with open(self.data_path, "wb") as f:
+                    f.write(self.initial_data)
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if exc_type is not None and self.dir:
+            for log in ("termika.log", "openbox.log", "weston.log", "at-spi.log", "xvfb.log"):
+                text = self._log(log)
+                if text:
+                    sys.stderr.write("--- %s ---\n%s\n" % (log, text))
+        self.close()
+        return False
+
+    def close(self):
+        # Stop the program first, then the servers in reverse order.
+        everything = ([self.app] if self.app else []) + list(reversed(self.processes))
+        for proc in everything:
+            self._stop(proc)
+        self.processes = []
+        if self.dir and os.environ.get("TERMIKA_GUI_KEEP") != "1":
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    @staticmethod
+    def _stop(proc):
+        if proc.poll() is None:
+            try:
+                os.killpg(proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                proc.wait()
+        else:
+            # The leader is gone; its group may still hold children.
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+
+    def _spawn(self, args, env=None, log=None, **kw):
+        out = open(os.path.join(self.dir, log), "wb") if log else subprocess.DEVNULL
+        proc = subprocess.Popen(args, env=env or self.env, stdout=out, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, start_new_session=True, **kw)
+        if log:
+            out.close()
+        return proc
+
+    def _start_xvfb(self):
+        # -displayfd lets the server pick a free display and tell us which.
+        read_end, write_end = os.pipe()
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset"],
+            env=self.env, stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.dir, "xvfb.log"), "wb"),
+            stdin=subprocess.DEVNULL, pass_fds=(write_end,), start_new_session=True)
+        os.close(write_end)
+        self.processes.append(proc)
+        number = b""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            ready, _, _ = select.select([read_end], [], [], max(remaining, 0))
+            if not ready:
+                os.close(read_end)
+                raise GuiTestFailure("Xvfb meldet keine Anzeige")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                os.close(read_end)
+                raise GuiTestFailure("Xvfb hat sich beendet: " + self._log("xvfb.log"))
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        # A German keyboard, so that umlauts and ß are typed on their own
+        # keys, as a user types them, and not through a borrowed key code.
+        self._run(["setxkbmap", "-layout", "de"])
+
+    def _start_openbox(self):
+        self.processes.append(self._spawn(["openbox", "--sm-disable"], log="openbox.log"))
+        wait_for("den Fenstermanager", self._window_manager_running)
+
+    def _window_manager_running(self):
+        out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
+        return "window id" in out
+
+    def _start_weston(self):
+        socket = "wayland-termika"
+        self.processes.append(self._spawn(
+            ["weston", "--backend=headless-backend.so", "--socket=" + socket, "--no-config",
+             "--idle-time=0", "--width=1024", "--height=768"], log="weston.log"))
+        path = os.path.join(self.env["XDG_RUNTIME_DIR"], socket)
+        wait_for("den Wayland-Compositor", lambda: os.path.exists(path))
+        self.env["WAYLAND_DISPLAY"] = socket
+
+    def _start_accessibility_bus(self):
+        proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        self.processes.append(proc)
+        ready, _, _ = select.select([proc.stdout], [], [], STEP_TIMEOUT)
+        check(ready, "dbus-daemon meldet keine Adresse")
+        address = proc.stdout.readline().decode().strip()
+        check(address, "dbus-daemon meldet keine Adresse")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.processes.append(self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                          log="at-spi.log"))
+        wait_for("den Accessibility-Bus", self._accessibility_bus_address)
+
+    def _accessibility_bus_address(self):
+        out = self._run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                         "org.a11y.Bus.GetAddress"], check_rc=False)
+        return "unix:" in out
+
+    def _run(self, args, check_rc=True):
+        result = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
+        if check_rc and result.returncode != 0:
+            raise GuiTestFailure("%s schlug fehl: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
+        return result.stdout.decode(errors="replace")
+
+    def _log(self, name):
+        try:
+            with open(os.path.join(self.dir, name), "rb") as f:
+                return f.read().decode(errors="replace")[-4000:]
+        except OSError:
+            return ""
+
+    # -- the program ----------------------------------------------------
+
+    @property
+    def data_path(self):
+        return os.path.join(self.work, "begriffe.txt")
+
+    def data(self):
+        """The data file's bytes, or None when there is none."""
+        try:
+            with open(self.data_path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def start(self):
+        env = dict(self.env)
+        env["QT_QPA_PLATFORM"] = "wayland" if self.kind == "wayland" else "xcb"
+        if self.accessibility:
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        env.update(self.extra_env)
+        self.app = self._spawn([self.binary], env=env, log="termika.log", cwd=self.work)
+        if self.kind != "wayland":
+            self.main_window = wait_for("das Fenster Termika", self._main_window)
+        return self.app
+
+    def program_output(self):
+        return self._log("termika.log")
+
+    def _windows(self):
+        """Visible top-level windows of the program, as (id, title)."""
+        if self.app is None or self.app.poll() is not None:
+            return []
+        out = self._run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)], check_rc=False)
+        windows = []
+        for wid in out.split():
+            name = self._run(["xdotool", "getwindowname", wid], check_rc=False).rstrip("\n")
+            windows.append((wid, name))
+        return windows
+
+    def _main_window(self):
+        for wid, name in self._windows():
+            if name == "Termika":
+                return wid
+        return None
+
+    def focused_window(self):
+        return self._run(["xdotool", "getwindowfocus"], check_rc=False).strip()
+
+    def wait_focus(self, wid, what):
+        wait_for(what + " mit dem Fokus", lambda: self.focused_window() == wid)
+
+    def wait_ready(self):
+        """The window is shown and holds the keyboard focus."""
+        self.wait_focus(self.main_window, "das Fenster Termika")
+
+    def wait_message_box(self):
+        """Waits for a message box of the program; returns (id, title)."""
+        def probe():
+            others = [(w, n) for w, n in self._windows() if w != self.main_window]
+            return others[0] if others else None
+        box = wait_for("ein Meldungsfenster", probe)
+        self.wait_focus(box[0], "das Meldungsfenster " + repr(box[1]))
+        return box
+
+    def answer_message_box(self, *keys):
+        """Waits for the next message box, answers it with keys and returns its title."""
+        wid, title = self.wait_message_box()
+        self.key(*keys)
+        wait_for("das Schließen von " + repr(title),
+                 lambda: all(w != wid for w, _ in self._windows()) or self.app.poll() is not None)
+        return title
+
+    def no_message_box(self):
+        return all(w == self.main_window for w, _ in self._windows())
+
+    def key(self, *keys):
+        self._run(["xdotool", "key", "--delay", "40"] + list(keys))
+
+    def type(self, text):
+        self._run(["xdotool", "type", "--delay", "40", text])
+
+    def click(self, x, y, repeat=1):
+        """Clicks at a point of the main window's client area."""
+        self._run(["xdotool", "mousemove", "--window", self.main_window, str(x), str(y)])
+        self._run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1"])
+
+    def close_through_frame(self):
+        """The window manager's close keystroke, as a user presses it."""
+        self.key("alt+F4")
+
+    def wait_exit(self, timeout=STEP_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while self.app.poll() is None:
+            if time.monotonic() > deadline:
+                raise GuiTestFailure("Termika hat sich nicht beendet")
+            time.sleep(0.05)
+        return self.app.returncode
+
+    def screenshot(self, path):
+        self._run(["import", "-window", "root", path])
+
+
+def main(runs):
+    """Runs the named run (sys.argv[2]) of the table runs with the binary sys.argv[1]."""
+    if len(sys.argv) != 3 or sys.argv[2] not in runs:
+        sys.stderr.write("Aufruf: %s PROGRAMM {%s}\n" % (sys.argv[0], "|".join(runs)))
+        return 2
+    started = time.monotonic()
+    try:
+        runs[sys.argv[2]](sys.argv[1])
+    except GuiTestFailure as failure:
+        sys.stderr.write("FEHLER in %s: %s\n" % (sys.argv[2], failure))
+        return 1
+    print("%s: bestanden in %.1f s" % (sys.argv[2], time.monotonic() - started))
+    return 0

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""The built program in a real X session, driven by real key and mouse events.
+
+Each run starts Termika in a fresh directory, answers the real message boxes
+by their keys, and then checks the titles of the boxes that appeared and the
+data file byte for byte.
+
+Usage: test_real_window.py PROGRAM RUN
+"""
+
+import sys
+
+import accessible
+from termika_gui import Session, check_equal, file_bytes, main, wait_for
+
+THREE = [
+    ("Zebra", "gestreiftes Pferd Afrikas"),
+    ("Apfel", "Kernobst"),
+    ("Maus", "kleines Nagetier"),
+]
+
+# Logical pixels in the window's client area, from the layout in twips.
+OPTION_AENDERN = (2880 // 15 + 30, 5280 // 15 + 8)
+FIRST_LIST_ENTRY = (3240 // 15 + 20, 1800 // 15 + 7)
+
+
+def finish(session, titles, expected_titles, expected_data):
+    check_equal(session.wait_exit(), 0, "Rückgabewert von Termika")
+    check_equal(titles, expected_titles, "Titel der Meldungsfenster")
+    check_equal(session.data(), expected_data, "Inhalt von begriffe.txt")
+
+
+def add_with_umlauts(binary):
+    # Under a window manager the window is activated again after every
+    # message box; the file must still be read only once.
+    term, explanation = "Größe", "Maß für Länge, Höhe oder Übermaß"
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        s.type(term)
+        s.key("Tab")
+        s.type(explanation)
+        s.key("alt+e")
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [(term, explanation)]))
+
+
+def start_without_file(binary):
+    term, explanation = "Öl", "Schmierstoff für Getriebe"
+    with Session(binary, "x11-wm") as s:
+        s.start()
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.type(term)
+        s.key("Tab")
+        s.type(explanation)
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        s.wait_ready()
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        finish(s, titles, ["Termika", "Termika", "Sätze speichern"], file_bytes([(term, explanation)]))
+        check_equal(len(s.data()), 78, "Länge von begriffe.txt")
+
+
+def close_through_frame_cancel(binary):
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        s.type("Igel")
+        s.key("Tab")
+        s.type("stachliges Säugetier")
+        s.key("alt+e")
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.close_through_frame()
+        # Abbrechen is the box's escape button.
+        titles.append(s.answer_message_box("Escape"))
+        finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE))
+
+
+def close_through_frame_unchanged(binary):
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        s.close_through_frame()
+        s.wait_exit()
+        finish(s, [], [], file_bytes(THREE))
+
+
+def change_keeps_place(binary):
+    changed = "Frucht des Apfelbaums, süß oder säuerlich"
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        # Without a pending entry the switch asks nothing.
+        s.click(*OPTION_AENDERN)
+        # The list is sorted: its first entry is Apfel, the file's second record.
+        s.click(*FIRST_LIST_ENTRY, repeat=2)
+        # The double-click leaves the focus in the term box; Tab selects the
+        # whole explanation, which the typed text then replaces.
+        s.key("Tab")
+        s.type(changed)
+        s.key("alt+e")
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        expected = [THREE[0], ("Apfel", changed), THREE[2]]
+        finish(s, titles, ["Datemsatzänderung", "Sätze speichern"], file_bytes(expected))
+
+
+def bare_server_start(binary):
+    # Without a window manager nobody activates the window; the file must be
+    # read all the same.
+    with Session(binary, "x11-bare", accessibility=True, data=file_bytes(THREE)) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        # The list shows the terms sorted and at full width.
+        expected = [t.ljust(20) for t in ("Apfel", "Maus", "Zebra")]
+        wait_for("die drei Begriffe in der Liste",
+                 lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected)
+        s.wait_ready()
+        s.key("alt+e")
+        finish(s, [], [], file_bytes(THREE))
+
+
+RUNS = {f.__name__: f for f in (add_with_umlauts, start_without_file, close_through_frame_cancel,
+                                 close_through_frame_unchanged, change_keeps_place, bare_server_start)}
+
+if __name__ == "__main__":
+    sys.exit(main(RUNS))
