@@ -1,0 +1,200 @@
+#include "window_fixture.h"
+
+#include "command_button.h"
+#include "list_box.h"
+#include "text_box.h"
+
+#include <QtTest>
+
+using Shown = ScriptedDialogs::Shown;
+using ShownList = QList<Shown>;
+
+namespace {
+
+const char *const modeName[] = {"Erfassen", "Ändern", "Löschen"};
+const QStringList pendingAbbrechen = {"Erfassung &abbrechen", "Änderung &abbrechen", "Löschung &abbrechen"};
+
+QByteArray zebraApfelMaus()
+{
+    return fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}});
+}
+
+// Into the mode, then an operation of it pending as the user makes it: in
+// Erfassen by typing, otherwise by a double-click on "Zebra" (the last
+// list entry) and, in Ändern, an edit of both boxes.
+void makePending(WindowFixture &f, int mode)
+{
+    if (mode != 0)
+        f.clickOption(mode);
+    if (mode == 0) {
+        f.type(f.w().txtBegriff, QStringLiteral("Neu"));
+        f.type(f.w().txtErklaerung, QStringLiteral("frisch"));
+    } else {
+        f.doubleClickEntry(QStringLiteral("Zebra"));
+    }
+    if (mode == 1) {
+        f.erase(f.w().txtBegriff);
+        f.type(f.w().txtBegriff, QStringLiteral("Okapi"));
+        f.type(f.w().txtErklaerung, QStringLiteral(" mit Streifen"));
+    }
+    QCOMPARE(int(f.w().modus), mode);
+    QCOMPARE(f.w().vorgang_offen, rt::True);
+    QCOMPARE(f.cancelCaption(), pendingAbbrechen.at(mode));
+}
+
+void pressCancel(WindowFixture &f, bool accessKey)
+{
+    if (accessKey)
+        f.altKey('a');
+    else
+        f.click(f.w().cmdAbbrechen);
+}
+
+} // namespace
+
+class TestCancel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quitWhenNothingPending_data();
+    void quitWhenNothingPending();
+    void abandon_data();
+    void abandon();
+    void twiceInARow_data();
+    void twiceInARow();
+    void earlierChangesStayOfferedForSaving();
+};
+
+void TestCancel::quitWhenNothingPending_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("accessKey");
+    for (int mode = 0; mode < 3; ++mode) {
+        QTest::addRow("%s, Klick", modeName[mode]) << mode << false;
+        QTest::addRow("%s, Alt+A", modeName[mode]) << mode << true;
+    }
+}
+
+void TestCancel::quitWhenNothingPending()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, accessKey);
+    WindowFixture f;
+    const QByteArray file = zebraApfelMaus();
+    f.start(file);
+    if (mode != 0)
+        f.clickOption(mode);
+    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+
+    pressCancel(f, accessKey);
+
+    QCOMPARE(f.dialogs.shown, ShownList());
+    QVERIFY(f.w().isUnloaded());
+    QCOMPARE(f.fileBytes(), file);
+}
+
+void TestCancel::abandon_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("accessKey");
+    for (int mode = 0; mode < 3; ++mode) {
+        QTest::addRow("%s, Klick", modeName[mode]) << mode << false;
+        QTest::addRow("%s, Alt+A", modeName[mode]) << mode << true;
+    }
+}
+
+// Abandoning asks nothing and touches neither the table nor the state
+// besides the boxes.
+void TestCancel::abandon()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, accessKey);
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    makePending(f, mode);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList list = f.listTexts();
+    const int satzNr = f.w().satz_nr;
+    const int antwort = f.w().antwort;
+
+    pressCancel(f, accessKey);
+
+    QCOMPARE(f.dialogs.shown, ShownList());
+    QVERIFY(!f.w().isUnloaded());
+    QCOMPARE(f.w().vorgang_offen, rt::False);
+    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.w().txtBegriff->text(), QString());
+    QCOMPARE(f.w().txtErklaerung->text(), QString());
+    QCOMPARE(int(f.w().modus), mode);
+    QCOMPARE(f.selectedOption(), mode);
+    QCOMPARE(f.w().geaendert, rt::False);
+    QCOMPARE(int(f.w().satz_nr), satzNr);
+    QCOMPARE(int(f.w().antwort), antwort);
+    QCOMPARE(int(f.w().tabelle.anzahl), 3);
+    QCOMPARE(f.w().tabelle.daten(1).begriff.text(), QStringLiteral("Zebra").leftJustified(20));
+    QCOMPARE(f.w().tabelle.daten(1).erklaerung.text(), QStringLiteral("gestreift").leftJustified(50));
+    QCOMPARE(f.listTexts(), list);
+    const bool erfassen = mode == 0;
+    QCOMPARE(f.w().txtBegriff->isEnabled(), erfassen);
+    QCOMPARE(f.w().txtErklaerung->isEnabled(), erfassen);
+    QCOMPARE(f.w().lstBegriffe->isEnabled(), !erfassen);
+    QCOMPARE(f.focusName(), erfassen ? QStringLiteral("txtBegriff") : QStringLiteral("lstBegriffe"));
+    // The first entry is selected again, not the one that was loaded.
+    if (!erfassen)
+        QCOMPARE(f.w().lstBegriffe->listIndex(), 0);
+}
+
+void TestCancel::twiceInARow_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int mode = 0; mode < 3; ++mode)
+        QTest::addRow("%s", modeName[mode]) << mode;
+}
+
+// The first click abandons, the second finds nothing pending and ends the
+// program.
+void TestCancel::twiceInARow()
+{
+    QFETCH(int, mode);
+    WindowFixture f;
+    const QByteArray file = zebraApfelMaus();
+    f.start(file);
+    makePending(f, mode);
+    if (QTest::currentTestFailed())
+        return;
+
+    f.click(f.w().cmdAbbrechen);
+    QVERIFY(!f.w().isUnloaded());
+    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    f.click(f.w().cmdAbbrechen);
+
+    QCOMPARE(f.dialogs.shown, ShownList());
+    QVERIFY(f.w().isUnloaded());
+    QCOMPARE(f.fileBytes(), file);
+}
+
+void TestCancel::earlierChangesStayOfferedForSaving()
+{
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    QCOMPARE(f.dialogs.texts(), QStringList({"Datensatz zum Begriff Haus wurde übernommen!"}));
+    makePending(f, 0);
+    f.click(f.w().cmdAbbrechen);
+    QCOMPARE(f.w().geaendert, rt::True);
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk});
+
+    f.click(f.w().cmdAbbrechen);
+
+    QCOMPARE(f.dialogs.shown, ShownList({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
+    QVERIFY(f.w().isUnloaded());
+    QCOMPARE(f.fileBytes(),
+             fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}, {"Haus", "Gebäude"}}));
+}
+
+QTEST_MAIN(TestCancel)
+#include "test_cancel.moc"
