@@ -1,0 +1,47 @@
+#pragma once
+
+#include "window_fixture.h"
+
+#include <QDir>
+
+// The glossary that the fault cases start from, and what a save of it with
+// one more record must give.
+inline QList<QPair<QString, QString>> oldRecords()
+{
+    return {{QStringLiteral("Zebra"), QStringLiteral("gestreift")},
+            {QStringLiteral("Apfel"), QStringLiteral("Frucht")},
+            {QStringLiteral("Maus"), QStringLiteral("Nagetier")}};
+}
+
+inline QPair<QString, QString> addedRecord()
+{
+    return {QStringLiteral("Haus"), QStringLiteral("Gebäude, €")};
+}
+
+inline QByteArray oldFile()
+{
+    return fileOf(oldRecords());
+}
+
+inline QByteArray newFile()
+{
+    return fileOf(oldRecords() << addedRecord());
+}
+
+// The list the window shows of the old records with the added one.
+inline QStringList newList()
+{
+    return {QStringLiteral("Apfel               "), QStringLiteral("Haus                "),
+            QStringLiteral("Maus                "), QStringLiteral("Zebra               ")};
+}
+
+inline QString saveFailure(int number)
+{
+    return QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ") + QString::number(number);
+}
+
+// Temporary files of a save that did not finish.
+inline QStringList strayTemporaries(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral(".begriffe.txt.*")}, QDir::Files | QDir::Hidden | QDir::System);
+}

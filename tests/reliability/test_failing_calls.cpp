@@ -1,0 +1,68 @@
+// Saves whose system calls fail: the fault shim makes one write, fdatasync,
+// close or rename of the save's temporary file fail, in a child process
+// that runs the window. The user must be told the error number, the window
+// must stay with its table and the old file byte for byte; a second end,
+// with the call working again, must save.
+
+#include "glossaries.h"
+#include "runtime_error.h"
+#include "save_child.h"
+
+#include <QtTest>
+
+class TestFailingCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failingCall_data();
+    void failingCall();
+};
+
+void TestFailingCalls::failingCall_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("number");
+    QTest::newRow("write fails with EIO") << "write" << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("write fails with ENOSPC") << "write" << "ENOSPC" << rt::err::DiskFull;
+    QTest::newRow("fdatasync fails with EIO") << "fdatasync" << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("fdatasync fails with ENOSPC") << "fdatasync" << "ENOSPC" << rt::err::DiskFull;
+    QTest::newRow("close fails with EIO") << "close" << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("rename fails with EIO") << "rename" << "EIO" << rt::err::DeviceIoError;
+}
+
+void TestFailingCalls::failingCall()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(int, number);
+
+    WorkDir dir;
+    dir.write(QStringLiteral("begriffe.txt"), oldFile());
+    SaveChild child;
+    child.term = addedRecord().first;
+    child.text = addedRecord().second;
+    child.attempts = 2;
+    child.fault = {{QStringLiteral("TERMIKA_FAULT_CALL"), call}, {QStringLiteral("TERMIKA_FAULT_ACTION"), error}};
+    QVERIFY(child.run(dir.path()));
+    QVERIFY2(!child.crashed && child.exitCode == 0, child.output.constData());
+    QCOMPARE(child.report.size(), 2);
+
+    const SaveChild::Attempt &failed = child.report.at(0);
+    QCOMPARE(failed.shown, QStringList({"Sollen die Datensätze gespeichert werden", saveFailure(number)}));
+    QVERIFY(!failed.unloaded);
+    QVERIFY(failed.visible);
+    QCOMPARE(failed.list, newList());
+    QCOMPARE(failed.file, oldFile());
+
+    const SaveChild::Attempt &saved = child.report.at(1);
+    QCOMPARE(saved.shown, QStringList({"Sollen die Datensätze gespeichert werden"}));
+    QVERIFY(saved.unloaded);
+    QCOMPARE(saved.file, newFile());
+    QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
+    QCOMPARE(strayTemporaries(dir.path()), QStringList());
+}
+
+QTEST_MAIN(TestFailingCalls)
+#include "test_failing_calls.moc"

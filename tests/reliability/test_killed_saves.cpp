@@ -1,0 +1,125 @@
+// Saves cut short by SIGKILL at each point of the save path, round after
+// round in the same directory: afterwards begriffe.txt is the old file or
+// the new one, whole, and the next start loads exactly that, whatever
+// temporary files the killed saves left behind.
+//
+// Those leftovers (.begriffe.txt.XXXXXX) are not removed at the next start:
+// one killed after its flush holds the only complete copy of the changes
+// that were being saved, and another instance working in the same directory
+// may be between its write and its rename. The loader opens begriffe.txt
+// alone, so they never pass for data.
+
+#include "glossaries.h"
+#include "save_child.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+class TestKilledSaves : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedSave_data();
+    void killedSave();
+};
+
+namespace {
+
+enum class Leftover { Empty, Part, Whole, None };
+
+constexpr int Rounds = 3;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Leftover)
+
+void TestKilledSaves::killedSave_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<Leftover>("leftover");
+    QTest::newRow("before writing") << "write" << "kill-before" << false << Leftover::Empty;
+    QTest::newRow("mid-write") << "write" << "kill-mid" << false << Leftover::Part;
+    QTest::newRow("after the flush") << "fdatasync" << "kill-after" << false << Leftover::Whole;
+    QTest::newRow("after closing") << "close" << "kill-after" << false << Leftover::Whole;
+    QTest::newRow("before the rename") << "rename" << "kill-before" << false << Leftover::Whole;
+    QTest::newRow("after the rename") << "rename" << "kill-after" << true << Leftover::None;
+}
+
+void TestKilledSaves::killedSave()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, action);
+    QFETCH(bool, replaced);
+    QFETCH(Leftover, leftover);
+
+    WorkDir dir;
+    auto records = oldRecords();
+    dir.write(QStringLiteral("begriffe.txt"), fileOf(records));
+
+    for (int round = 1; round <= Rounds; ++round) {
+        const QStringList leftBefore = strayTemporaries(dir.path());
+        SaveChild child;
+        child.term = QStringLiteral("Runde %1").arg(round);
+        child.text = QStringLiteral("Versuch Nr. %1 – gekillt").arg(round);
+        child.fault = {{QStringLiteral("TERMIKA_FAULT_CALL"), call}, {QStringLiteral("TERMIKA_FAULT_ACTION"), action}};
+        QVERIFY(child.run(dir.path()));
+        QVERIFY2(child.crashed && child.exitCode == SIGKILL, child.output.constData());
+        QVERIFY(child.report.isEmpty());
+
+        const auto attempted = records + QList<QPair<QString, QString>>{{child.term, child.text}};
+        if (replaced)
+            records = attempted;
+        QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), fileOf(records));
+
+        QStringList left = strayTemporaries(dir.path());
+        for (const QString &old : leftBefore)
+            QVERIFY(left.removeOne(old));
+        if (leftover == Leftover::None) {
+            QCOMPARE(left, QStringList());
+        } else {
+            QCOMPARE(left.size(), 1);
+            const QByteArray stray = dir.read(left.first());
+            const QByteArray whole = fileOf(attempted);
+            switch (leftover) {
+            case Leftover::Empty:
+                QCOMPARE(stray, QByteArray());
+                break;
+            case Leftover::Part:
+                QCOMPARE(stray, whole.left(whole.size() / 2));
+                break;
+            default:
+                QCOMPARE(stray, whole);
+            }
+        }
+
+        // The next start: exactly the records of begriffe.txt, no message.
+        WindowFixture next;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        next.start(std::nullopt);
+        QVERIFY(!next.w().isUnloaded());
+        QCOMPARE(next.dialogs.texts(), QStringList());
+        QCOMPARE(int(next.w().tabelle.anzahl), records.size());
+        for (int k = 0; k < records.size(); ++k)
+            QCOMPARE(next.w().tabelle.daten(std::int16_t(k + 1)).begriff.text().trimmed(), records.at(k).first);
+    }
+
+    // A save that is let through still works beside the leftovers, and
+    // leaves them alone.
+    const QStringList leftovers = strayTemporaries(dir.path());
+    QCOMPARE(leftovers.size(), replaced ? 0 : Rounds);
+    SaveChild finish;
+    QVERIFY(finish.run(dir.path()));
+    QVERIFY2(!finish.crashed && finish.exitCode == 0, finish.output.constData());
+    QCOMPARE(finish.report.size(), 1);
+    QVERIFY(finish.report.first().unloaded);
+    records.append({finish.term, finish.text});
+    QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), fileOf(records));
+    QCOMPARE(strayTemporaries(dir.path()), leftovers);
+}
+
+QTEST_MAIN(TestKilledSaves)
+#include "test_killed_saves.moc"

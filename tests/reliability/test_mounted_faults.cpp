@@ -1,0 +1,152 @@
+// Saves onto file systems that refuse them: full, or mounted read-only.
+// The old file must stay byte for byte, the user must be told, and the
+// window must stay with its table so that a second end saves once the
+// cause is mended.
+
+#include "glossaries.h"
+#include "command_button.h"
+#include "runtime_error.h"
+#include "scratch_mount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+class TestMountedFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullFileSystem();
+    void readOnlyDirectory_data();
+    void readOnlyDirectory();
+
+private:
+    // Writes the old glossary into dir, starts the window there and adds
+    // the new record; then ends with OK, expecting the save to fail.
+    void failingEnd(WindowFixture &f, const QString &dir, int number);
+    // Ends again with OK, expecting the save to succeed now.
+    void succeedingEnd(WindowFixture &f, const QString &dir);
+};
+
+void TestMountedFaults::failingEnd(WindowFixture &f, const QString &dir, int number)
+{
+    f.dialogs.answer({rt::AnswerOk});
+    f.click(f.w().cmdEnde);
+    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern"),
+                                                            box(saveFailure(number))}));
+    QVERIFY(!f.w().isUnloaded());
+    QVERIFY(f.w().isVisible());
+    QCOMPARE(f.listTexts(), newList());
+    QCOMPARE(f.w().tabelle.anzahl, std::int16_t(4));
+    QFile file(dir + QStringLiteral("/begriffe.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), oldFile());
+    QCOMPARE(strayTemporaries(dir), QStringList());
+}
+
+void TestMountedFaults::succeedingEnd(WindowFixture &f, const QString &dir)
+{
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk});
+    f.click(f.w().cmdEnde);
+    QCOMPARE(f.dialogs.texts(), QStringList({"Sollen die Datensätze gespeichert werden"}));
+    QVERIFY(f.w().isUnloaded());
+    QFile file(dir + QStringLiteral("/begriffe.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), newFile());
+    QCOMPARE(strayTemporaries(dir), QStringList());
+}
+
+namespace {
+
+void startWithOldGlossary(WindowFixture &f, const QString &dir)
+{
+    QVERIFY(QDir::setCurrent(dir));
+    f.start(std::nullopt);
+    QVERIFY(!f.w().isUnloaded());
+    QCOMPARE(f.listTexts().size(), 3);
+    f.addEntry(addedRecord().first, addedRecord().second);
+    QCOMPARE(f.listTexts(), newList());
+    f.dialogs.clear();
+}
+
+void writeOldGlossary(const QString &dir)
+{
+    QFile file(dir + QStringLiteral("/begriffe.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(oldFile()), oldFile().size());
+}
+
+} // namespace
+
+void TestMountedFaults::fullFileSystem()
+{
+    WindowFixture f;
+    QString why;
+    const auto disk = ScratchMount::tmpfs(f.dir.filePath(QStringLiteral("disk")), 64 * 1024, &why);
+    if (!disk)
+        QSKIP(qPrintable(QStringLiteral("full file system not tested, ") + why));
+    writeOldGlossary(disk->path());
+
+    // Fill every block that is left.
+    const QByteArray fillerPath = QFile::encodeName(disk->path() + QStringLiteral("/ballast"));
+    const int filler = ::open(fillerPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(filler >= 0);
+    const QByteArray block(4096, 'x');
+    while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+    }
+    QCOMPARE(errno, ENOSPC);
+    ::close(filler);
+
+    startWithOldGlossary(f, disk->path());
+    failingEnd(f, disk->path(), rt::err::DiskFull);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(QFile::remove(QFile::decodeName(fillerPath)));
+    succeedingEnd(f, disk->path());
+}
+
+void TestMountedFaults::readOnlyDirectory_data()
+{
+    QTest::addColumn<bool>("bind");
+    QTest::newRow("read-only bind mount of a directory") << true;
+    QTest::newRow("read-only tmpfs") << false;
+}
+
+void TestMountedFaults::readOnlyDirectory()
+{
+    QFETCH(bool, bind);
+    WindowFixture f;
+    QString why;
+    std::unique_ptr<ScratchMount> mount;
+    if (bind) {
+        const QString source = f.dir.filePath(QStringLiteral("source"));
+        QVERIFY(QDir().mkpath(source));
+        writeOldGlossary(source);
+        mount = ScratchMount::bind(source, f.dir.filePath(QStringLiteral("disk")), &why);
+    } else {
+        mount = ScratchMount::tmpfs(f.dir.filePath(QStringLiteral("disk")), 64 * 1024, &why);
+        if (mount)
+            writeOldGlossary(mount->path());
+    }
+    if (!mount)
+        QSKIP(qPrintable(QStringLiteral("read-only directory not tested, ") + why));
+    QVERIFY2(mount->setReadOnly(true, &why), qPrintable(why));
+
+    startWithOldGlossary(f, mount->path());
+    failingEnd(f, mount->path(), rt::err::PermissionDenied);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(mount->setReadOnly(false, &why), qPrintable(why));
+    succeedingEnd(f, mount->path());
+}
+
+QTEST_MAIN(TestMountedFaults)
+#include "test_mounted_faults.moc"
