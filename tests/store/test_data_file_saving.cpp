@@ -1,0 +1,311 @@
+#include "data_file.h"
+#include "record_table.h"
+#include "work_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString FileName = QStringLiteral("begriffe.txt");
+
+QByteArray records(int count, const QString &prefix)
+{
+    QByteArray bytes;
+    for (int k = 1; k <= count; ++k)
+        bytes += recordBytes(QStringLiteral("%1 %2").arg(prefix).arg(k), QStringLiteral("Erklärung %1").arg(k));
+    return bytes;
+}
+
+void fill(RecordTable &table, int count, const QString &prefix)
+{
+    for (int k = 1; k <= count; ++k)
+        table.satz_anhaengen(QStringLiteral("%1 %2").arg(prefix).arg(k), QStringLiteral("Erklärung %1").arg(k));
+}
+
+int save(const RecordTable &table)
+{
+    try {
+        datei_schreiben(table);
+    } catch (const rt::RuntimeError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A small tmpfs of its own, mounted on a directory in the work directory
+// and made the current directory while it lives.
+class SmallDisk
+{
+public:
+    SmallDisk(const WorkDir &work, const QString &options)
+        : m_dir(work.filePath(QStringLiteral("laufwerk"))), m_previous(QDir::currentPath())
+    {
+        if (::geteuid() != 0) {
+            m_why = QStringLiteral("mounting a small tmpfs needs root");
+            return;
+        }
+        QDir().mkpath(m_dir);
+        if (::mount("tmpfs", QFile::encodeName(m_dir).constData(), "tmpfs", 0, options.toLatin1().constData()) != 0) {
+            m_why = QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+        QDir::setCurrent(m_dir);
+    }
+    ~SmallDisk()
+    {
+        QDir::setCurrent(m_previous);
+        if (m_mounted && ::umount(QFile::encodeName(m_dir).constData()) != 0)
+            ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString whyNot() const { return m_why; }
+    QString filePath(const QString &name) const { return m_dir + QLatin1Char('/') + name; }
+    QString path() const { return m_dir; }
+
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_dir).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+    // Writes a filler file until the file system has no room left.
+    bool fillUp()
+    {
+        const int fd = ::open(QFile::encodeName(filePath(QStringLiteral("fueller"))).constData(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0)
+            return false;
+        const QByteArray block(512, 'x');
+        bool full = false;
+        for (int i = 0; i < 100000 && !full; ++i) {
+            if (::write(fd, block.constData(), size_t(block.size())) < 0)
+                full = errno == ENOSPC;
+        }
+        // Single bytes into the last partial page, so not one byte is left.
+        while (full && ::write(fd, "x", 1) == 1) {
+        }
+        ::close(fd);
+        return full;
+    }
+
+private:
+    QString m_dir;
+    QString m_previous;
+    QString m_why;
+    bool m_mounted = false;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(file.flush());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestDataFileSaving : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void permissionBitsKept_data();
+    void permissionBitsKept();
+    void newFileFollowsUmask();
+    void symbolicLinkStaysLink_data();
+    void symbolicLinkStaysLink();
+    void noTemporaryFileLeft();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void readOnlyLocationKeepsOldFile();
+};
+
+void TestDataFileSaving::permissionBitsKept_data()
+{
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("owner only 0600") << 0600;
+    QTest::newRow("group readable 0640") << 0640;
+    QTest::newRow("world readable 0644") << 0644;
+    QTest::newRow("read-only file 0444") << 0444;
+    QTest::newRow("executable 0755") << 0755;
+}
+
+void TestDataFileSaving::permissionBitsKept()
+{
+    QFETCH(int, mode);
+    WorkDir dir;
+    dir.write(FileName, records(2, QStringLiteral("Alt")));
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath(FileName)).constData(), mode_t(mode)), 0);
+
+    RecordTable table;
+    fill(table, 3, QStringLiteral("Neu"));
+    QCOMPARE(save(table), 0);
+    QCOMPARE(dir.read(FileName), records(3, QStringLiteral("Neu")));
+    QCOMPARE(QString::number(modeOf(dir.filePath(FileName)), 8), QString::number(mode, 8));
+}
+
+void TestDataFileSaving::newFileFollowsUmask()
+{
+    WorkDir dir;
+    const mode_t old = ::umask(027);
+    RecordTable table;
+    fill(table, 1, QStringLiteral("Neu"));
+    const int error = save(table);
+    ::umask(old);
+    QCOMPARE(error, 0);
+    QCOMPARE(QString::number(modeOf(dir.filePath(FileName)), 8), QStringLiteral("640"));
+}
+
+void TestDataFileSaving::symbolicLinkStaysLink_data()
+{
+    QTest::addColumn<QString>("linkText");      // what begriffe.txt points to
+    QTest::addColumn<QString>("secondLink");    // a further link on the way, if any
+    QTest::addColumn<QString>("secondText");
+    QTest::addColumn<QString>("realFile");      // the file that is rewritten
+    QTest::addColumn<bool>("realFileExists");
+
+    QTest::newRow("relative link into a subdirectory") << "daten/echt.txt" << "" << "" << "daten/echt.txt" << true;
+    QTest::newRow("absolute link") << "<abs>daten/echt.txt" << "" << "" << "daten/echt.txt" << true;
+    QTest::newRow("chain of two links") << "zwischen.txt" << "zwischen.txt" << "daten/echt.txt" << "daten/echt.txt" << true;
+    QTest::newRow("link to a file not yet there") << "daten/neu.txt" << "" << "" << "daten/neu.txt" << false;
+}
+
+void TestDataFileSaving::symbolicLinkStaysLink()
+{
+    QFETCH(QString, linkText);
+    QFETCH(QString, secondLink);
+    QFETCH(QString, secondText);
+    QFETCH(QString, realFile);
+    QFETCH(bool, realFileExists);
+
+    WorkDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("daten")));
+    if (linkText.startsWith(QLatin1String("<abs>")))
+        linkText = dir.filePath(linkText.mid(5));
+    const QByteArray old = records(2, QStringLiteral("Alt"));
+    if (realFileExists) {
+        dir.write(realFile, old);
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath(realFile)).constData(), 0604), 0);
+    }
+    QCOMPARE(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(dir.filePath(FileName)).constData()), 0);
+    if (!secondLink.isEmpty())
+        QCOMPARE(::symlink(QFile::encodeName(secondText).constData(), QFile::encodeName(dir.filePath(secondLink)).constData()), 0);
+
+    RecordTable table;
+    fill(table, 3, QStringLiteral("Neu"));
+    QCOMPARE(save(table), 0);
+
+    const QFileInfo link(dir.filePath(FileName));
+    QVERIFY(link.isSymLink());
+    char buffer[4096] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(dir.filePath(FileName)).constData(), buffer, sizeof buffer - 1);
+    QCOMPARE(QFile::decodeName(QByteArray(buffer, int(n))), linkText);
+    if (!secondLink.isEmpty())
+        QVERIFY(QFileInfo(dir.filePath(secondLink)).isSymLink());
+    QVERIFY(!QFileInfo(dir.filePath(realFile)).isSymLink());
+    QCOMPARE(readFile(dir.filePath(realFile)), records(3, QStringLiteral("Neu")));
+    if (realFileExists)
+        QCOMPARE(QString::number(modeOf(dir.filePath(realFile)), 8), QStringLiteral("604"));
+    QCOMPARE(entries(dir.filePath(QStringLiteral("daten"))), QStringList{QFileInfo(realFile).fileName()});
+}
+
+void TestDataFileSaving::noTemporaryFileLeft()
+{
+    WorkDir dir;
+    dir.write(FileName, records(2, QStringLiteral("Alt")));
+    RecordTable table;
+    fill(table, 50, QStringLiteral("Neu"));
+    QCOMPARE(save(table), 0);
+    QCOMPARE(entries(dir.path()), QStringList{FileName});
+    QCOMPARE(dir.read(FileName).size(), 50 * 78);
+}
+
+void TestDataFileSaving::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("one record onto a full disk") << 1;
+    QTest::newRow("fifty records onto a full disk") << 50;
+    QTest::newRow("empty table onto a full disk") << 0;
+}
+
+void TestDataFileSaving::fullDiskKeepsOldFile()
+{
+    QFETCH(int, count);
+    WorkDir work;
+    SmallDisk disk(work, QStringLiteral("size=64k,mode=0755"));
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.whyNot()));
+
+    const QByteArray old = records(3, QStringLiteral("Alt"));
+    writeFile(disk.filePath(FileName), old);
+    QVERIFY2(disk.fillUp(), "the small disk did not fill up");
+
+    RecordTable table;
+    fill(table, count, QStringLiteral("Neu"));
+    const int error = save(table);
+    if (count == 0) {
+        // Nothing to write needs no room: the file is emptied.
+        QCOMPARE(error, 0);
+        QCOMPARE(readFile(disk.filePath(FileName)), QByteArray());
+        QCOMPARE(entries(disk.path()), QStringList({FileName, QStringLiteral("fueller")}));
+        return;
+    }
+    QCOMPARE(error, 61);
+    QCOMPARE(readFile(disk.filePath(FileName)), old);
+    QCOMPARE(entries(disk.path()), QStringList({FileName, QStringLiteral("fueller")}));
+}
+
+void TestDataFileSaving::readOnlyLocationKeepsOldFile()
+{
+    WorkDir work;
+    SmallDisk disk(work, QStringLiteral("size=64k,mode=0755"));
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.whyNot()));
+
+    const QByteArray old = records(3, QStringLiteral("Alt"));
+    writeFile(disk.filePath(FileName), old);
+    QVERIFY(disk.makeReadOnly());
+
+    RecordTable table;
+    fill(table, 2, QStringLiteral("Neu"));
+    QCOMPARE(save(table), 70);
+    QCOMPARE(readFile(disk.filePath(FileName)), old);
+    QCOMPARE(entries(disk.path()), QStringList{FileName});
+}
+
+QTEST_APPLESS_MAIN(TestDataFileSaving)
+#include "test_data_file_saving.moc"
