@@ -149,6 +149,7 @@ private slots:
     void noTemporaryFileLeft();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
+    void directoryInPlaceOfFile();
     void readOnlyLocationKeepsOldFile();
 };
 
@@ -255,44 +256,60 @@ void TestDataFileSaving::noTemporaryFileLeft()
 
 void TestDataFileSaving::fullDiskKeepsOldFile_data()
 {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("fillSpace");
     QTest::addColumn<int>("count");
+    QTest::addColumn<int>("error");
 
-    QTest::newRow("one record onto a full disk") << 1;
-    QTest::newRow("fifty records onto a full disk") << 50;
-    QTest::newRow("empty table onto a full disk") << 0;
+    QTest::newRow("one record onto a full disk") << "size=64k" << true << 1 << 61;
+    QTest::newRow("fifty records onto a full disk") << "size=64k" << true << 50 << 61;
+    QTest::newRow("no file entry left for the new file") << "size=64k,nr_inodes=2" << false << 3 << 61;
+    // Nothing to write needs no room: the file is emptied.
+    QTest::newRow("empty table onto a full disk") << "size=64k" << true << 0 << 0;
 }
 
 void TestDataFileSaving::fullDiskKeepsOldFile()
 {
+    QFETCH(QString, options);
+    QFETCH(bool, fillSpace);
     QFETCH(int, count);
+    QFETCH(int, error);
     WorkDir work;
-    SmallDisk disk(work, QStringLiteral("size=64k,mode=0755"));
+    SmallDisk disk(work, options);
     if (!disk.mounted())
         QSKIP(qPrintable(disk.whyNot()));
 
     const QByteArray old = records(3, QStringLiteral("Alt"));
     writeFile(disk.filePath(FileName), old);
-    QVERIFY2(disk.fillUp(), "the small disk did not fill up");
+    QStringList left{FileName};
+    if (fillSpace) {
+        QVERIFY2(disk.fillUp(), "the small disk did not fill up");
+        left << QStringLiteral("fueller");
+    }
 
     RecordTable table;
     fill(table, count, QStringLiteral("Neu"));
-    const int error = save(table);
-    if (count == 0) {
-        // Nothing to write needs no room: the file is emptied.
-        QCOMPARE(error, 0);
-        QCOMPARE(readFile(disk.filePath(FileName)), QByteArray());
-        QCOMPARE(entries(disk.path()), QStringList({FileName, QStringLiteral("fueller")}));
-        return;
-    }
-    QCOMPARE(error, 61);
-    QCOMPARE(readFile(disk.filePath(FileName)), old);
-    QCOMPARE(entries(disk.path()), QStringList({FileName, QStringLiteral("fueller")}));
+    QCOMPARE(save(table), error);
+    QCOMPARE(readFile(disk.filePath(FileName)), error ? old : records(count, QStringLiteral("Neu")));
+    QCOMPARE(entries(disk.path()), left);
+}
+
+void TestDataFileSaving::directoryInPlaceOfFile()
+{
+    WorkDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(FileName + QStringLiteral("/drin")));
+    RecordTable table;
+    fill(table, 2, QStringLiteral("Neu"));
+    QCOMPARE(save(table), 75);
+    QVERIFY(QFileInfo(dir.filePath(FileName)).isDir());
+    QCOMPARE(entries(dir.path()), QStringList{FileName});
+    QCOMPARE(entries(dir.filePath(FileName)), QStringList{QStringLiteral("drin")});
 }
 
 void TestDataFileSaving::readOnlyLocationKeepsOldFile()
 {
     WorkDir work;
-    SmallDisk disk(work, QStringLiteral("size=64k,mode=0755"));
+    SmallDisk disk(work, QStringLiteral("size=64k"));
     if (!disk.mounted())
         QSKIP(qPrintable(disk.whyNot()));
 
