@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""What a screen reader finds in Termika, read through the accessibility bus.
+
+The program runs in Xvfb under openbox with a private session bus and the
+accessibility bus. The test reads the names of the window's controls, the
+title and text of two message boxes, and follows the focus through the
+window with the Tab key.
+
+Usage: test_accessibility.py PROGRAM controls
+"""
+
+import sys
+
+import accessible
+from termika_gui import GuiTestFailure, Session, check_equal, main, wait_for
+
+CONTROLS = [
+    ("text", "Begriff"),
+    ("text", "Erklärung"),
+    ("list", "Begriffe"),
+    ("panel", "Wählen Sie"),
+    ("push button", "Programm abbrechen"),
+    ("push button", "Ende"),
+    ("radio button", "erfassen"),
+    ("radio button", "ändern"),
+    ("radio button", "löschen"),
+]
+
+OPTION_AENDERN = (2880 // 15 + 30, 5280 // 15 + 8)
+
+# Tab stops in ascending TabIndex, from the term box on, where the focus
+# starts. Disabled controls and the options of the group that are not
+# selected are no stops (the arrow keys move within the group).
+TAB_ORDER_ERFASSEN = [
+    ("text", "Begriff"),             # 5
+    ("text", "Erklärung"),           # 7
+    ("radio button", "erfassen"),    # 9; the list (10) is disabled
+    ("push button", "Programm abbrechen"),  # 0
+    ("push button", "Ende"),         # 1
+    ("text", "Begriff"),
+]
+
+
+def focused(app):
+    """The control with the keyboard focus, as (role, name)."""
+    pyatspi = accessible._pyatspi
+    found = [acc for acc in accessible.descendants(app) if acc.getState().contains(pyatspi.STATE_FOCUSED)]
+    # A list reports the focus on its current entry as well, and that entry
+    # may keep the state after the list has lost the focus.
+    controls = [acc for acc in found if accessible.role(acc) != "list item"]
+    if not controls and found:
+        controls = [found[0].parent]
+    return (accessible.role(controls[0]), controls[0].name) if controls else None
+
+
+def follow_tabs(session, app, order):
+    wait_focus(app, order[0])
+    for expected in order[1:]:
+        session.key("Tab")
+        try:
+            wait_for("den Fokus auf %r" % (expected,), lambda: focused(app) == expected, timeout=5)
+        except GuiTestFailure:
+            raise GuiTestFailure("Tab führt nicht zu %r, sondern zu %r" % (expected, focused(app)))
+
+
+def wait_focus(app, expected):
+    try:
+        wait_for("den Fokus auf %r" % (expected,), lambda: focused(app) == expected)
+    except GuiTestFailure:
+        raise GuiTestFailure("Der Fokus liegt nicht auf %r, sondern auf %r" % (expected, focused(app)))
+
+
+def message_box(session, app):
+    """Title, texts and buttons of the message box now open, as read aloud."""
+    session.wait_message_box()
+
+    def probe():
+        boxes = [w for _, w in accessible.windows(app) if accessible.role(w) in ("alert", "dialog")]
+        return boxes[0] if boxes else None
+    box = wait_for("das Meldungsfenster auf dem Accessibility-Bus", probe)
+    buttons = [b.name for b in accessible.find_all(box, "push button")]
+    return box.name, [t for t in accessible.texts(box) if t], buttons
+
+
+def controls(binary):
+    with Session(binary, "x11-wm", accessibility=True) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+
+        check_equal(message_box(s, app), ("Termika", ["Es ist noch keine Datei angelegt worden"], ["OK"]),
+                    "Meldung beim Start ohne Datei")
+        s.key("Return")
+        s.wait_ready()
+
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        found = [(accessible.role(a), a.name) for a in accessible.descendants(window)
+                 if accessible.role(a) != "label"]
+        check_equal(found, CONTROLS, "Steuerelemente mit ihren Namen")
+        labels = [a.name for a in accessible.descendants(window) if accessible.role(a) == "label"]
+        check_equal(labels, ["Begriff", "Erklärung", "Begriffe"], "Beschriftungen")
+
+        follow_tabs(s, app, TAB_ORDER_ERFASSEN)
+
+        # A pending entry renames the buttons; a screen reader hears the new captions.
+        s.type("Öse")
+        s.key("Tab")
+        s.type("Ring für Haken")
+        wait_for("die neuen Beschriftungen",
+                 lambda: accessible.find(window, "Erfasste Daten übernehmen", "push button") is not None
+                 and accessible.find(window, "Erfassung abbrechen", "push button") is not None)
+        s.key("alt+e")
+        check_equal(message_box(s, app), ("Termika", ["Datensatz zum Begriff Öse wurde übernommen!"], ["OK"]),
+                    "Bestätigung der Erfassung")
+        s.key("Return")
+        s.wait_ready()
+
+        # The switch to Ändern leaves the focus on the clicked option; now the
+        # list is a stop and the disabled boxes are none.
+        s.click(*OPTION_AENDERN)
+        follow_tabs(s, app, [
+            ("radio button", "ändern"),             # 3
+            ("list", "Begriffe"),                   # 10
+            ("push button", "Programm abbrechen"),  # 0
+            ("push button", "Ende"),                # 1
+            ("radio button", "ändern"),
+        ])
+        items = accessible.list_items(accessible.find(window, "Begriffe", "list"))
+        check_equal(items, ["Öse".ljust(20)], "Einträge der Liste")
+
+        s.key("alt+a")
+        check_equal(message_box(s, app),
+                    ("Sätze speichern", ["Sollen die Datensätze gespeichert werden"], ["OK", "Abbrechen"]),
+                    "Frage beim Beenden")
+        s.key("Escape")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.data(), None, "begriffe.txt nach Abbrechen")
+
+
+if __name__ == "__main__":
+    sys.exit(main({"controls": controls}))
