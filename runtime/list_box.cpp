@@ -80,6 +80,20 @@ void ListBox::setListIndex(int index)
     }
 }
 
+// The user moves the selection but never takes it away: a click beside the
+// entries, Ctrl+click or Ctrl+Space on the selected one leave it selected, so
+// that a double-click always finds an entry to load.
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return selectionModel()->isSelected(index) ? QItemSelectionModel::NoUpdate
+                                                   : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
 void ListBox::onDblClick(std::function<void()> procedure)
 {
     m_dblClick = std::move(procedure);

@@ -29,6 +29,10 @@ public:
 
     void onDblClick(std::function<void()> procedure);
 
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+
 private:
     std::function<void()> m_dblClick;
     int m_newIndex = -1;

@@ -23,6 +23,11 @@ void WindowFixture::start(const std::optional<QByteArray> &file)
 
 void WindowFixture::type(QWidget *box, const QString &text)
 {
+    typeKeys(box, text);
+}
+
+void typeKeys(QWidget *box, const QString &text)
+{
     // QTest::keyClicks knows ASCII only; umlauts, ß and the euro sign arrive
     // as key events carrying their text, as a German keyboard sends them.
     for (const QChar c : text) {

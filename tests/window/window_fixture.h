@@ -53,6 +53,10 @@ private:
     std::unique_ptr<frmTermika> m_form;
 };
 
+// Types the text into the widget key by key, umlauts included, as
+// WindowFixture::type() does; for controls outside the window.
+void typeKeys(QWidget *box, const QString &text);
+
 // The file bytes of the given records, in order.
 QByteArray fileOf(const QList<QPair<QString, QString>> &records);
 

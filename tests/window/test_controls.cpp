@@ -1,0 +1,473 @@
+#include "window_fixture.h"
+
+#include "application.h"
+#include "command_button.h"
+#include "list_box.h"
+#include "option_array.h"
+#include "text_box.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A plain window holding the control under test, shown and active, so that
+// keys and clicks reach it as they reach the program's window.
+class Host : public QWidget
+{
+public:
+    Host() { resize(400, 300); }
+    void showActive()
+    {
+        show();
+        activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(this));
+    }
+};
+
+struct Call
+{
+    QString text;
+    bool nested;
+    friend bool operator==(const Call &a, const Call &b) { return a.text == b.text && a.nested == b.nested; }
+};
+
+char *toString(const Call &c)
+{
+    return QTest::toString(QStringLiteral("[%1 | %2]").arg(c.text, c.nested ? QStringLiteral("nested") : QStringLiteral("event")));
+}
+
+const QStringList germanOrder = {"apfel", "Apfel", "Äpfel", "Äther", "birke", "Birne", "Maus", "Ofen", "Öl", "Ozean", "Zebra"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textWrite_data();
+    void textWrite();
+    void typingRunsChangePerKeystroke();
+    void keystrokeThatChangesNothing();
+
+    void optionValueWrite_data();
+    void optionValueWrite();
+    void optionUserClick_data();
+    void optionUserClick();
+    void optionPutBackFromClick();
+
+    void listSorted_data();
+    void listSorted();
+    void listIndex();
+    void listKeepsItsSelection_data();
+    void listKeepsItsSelection();
+    void listDoubleClick();
+
+    void accessKeysUnderEveryCaption_data();
+    void accessKeysUnderEveryCaption();
+    void accessKeysInTheWindow_data();
+    void accessKeysInTheWindow();
+
+    void contextMenuIsGerman();
+};
+
+// ---- text box ----
+
+void TestControls::textWrite_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("empty to text: one nested Change") << "" << "Haus" << 1;
+    QTest::newRow("text to empty: one nested Change") << "Haus" << "" << 1;
+    QTest::newRow("other text: one nested Change") << "Haus" << "Maus" << 1;
+    QTest::newRow("a trailing space more is a change") << "Haus" << "Haus " << 1;
+    QTest::newRow("the same text: nothing runs") << "Haus" << "Haus" << 0;
+    QTest::newRow("empty over empty: nothing runs") << "" << "" << 0;
+}
+
+void TestControls::textWrite()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, written);
+    QFETCH(int, changes);
+
+    Host host;
+    rt::TextBox box(&host);
+    bool writing = false;
+    QList<Call> calls;
+    box.onChange([&] { calls << Call{box.text(), writing}; });
+    box.setText(before);
+    calls.clear();
+
+    writing = true;
+    box.setText(written);
+    writing = false;
+
+    QCOMPARE(calls, QList<Call>(changes, Call{written, true}));
+    QCOMPARE(box.text(), written);
+}
+
+void TestControls::typingRunsChangePerKeystroke()
+{
+    Host host;
+    rt::TextBox box(&host);
+    host.showActive();
+    box.setFocus();
+    QList<Call> calls;
+    bool writing = false;
+    box.onChange([&] { calls << Call{box.text(), writing}; });
+
+    typeKeys(&box, QStringLiteral("Bär"));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+
+    QCOMPARE(calls, QList<Call>({{"B", false}, {"Bä", false}, {"Bär", false}, {"Bä", false}}));
+}
+
+void TestControls::keystrokeThatChangesNothing()
+{
+    Host host;
+    rt::TextBox box(&host);
+    host.showActive();
+    box.setFocus();
+    box.setText(QStringLiteral("a"));
+    int changes = 0;
+    box.onChange([&] { ++changes; });
+
+    box.selectAll();
+    QTest::keyClick(&box, Qt::Key_A); // "a" over the selected "a"
+    box.setText(QString());
+    QCOMPARE(changes, 1);
+    QTest::keyClick(&box, Qt::Key_Backspace); // in an empty box
+    QTest::keyClick(&box, Qt::Key_Delete);
+    QCOMPARE(changes, 1);
+}
+
+// ---- option buttons ----
+
+void TestControls::optionValueWrite_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<QList<int>>("clicks");
+
+    QTest::newRow("none selected, write 0: Click(0)") << -1 << 0 << QList<int>({0});
+    QTest::newRow("none selected, write 2: Click(2)") << -1 << 2 << QList<int>({2});
+    QTest::newRow("0 selected, write 1: Click(1)") << 0 << 1 << QList<int>({1});
+    QTest::newRow("2 selected, write 0: Click(0)") << 2 << 0 << QList<int>({0});
+    QTest::newRow("1 selected, write 1: nothing") << 1 << 1 << QList<int>();
+}
+
+void TestControls::optionValueWrite()
+{
+    QFETCH(int, selected);
+    QFETCH(int, written);
+    QFETCH(QList<int>, clicks);
+
+    Host host;
+    rt::OptionArray options(&host, 3);
+    if (selected >= 0)
+        options.setValue(selected);
+    bool writing = false;
+    QList<QPair<int, bool>> calls;
+    options.onClick([&](int index) { calls.append({index, writing}); });
+
+    writing = true;
+    options.setValue(written);
+    writing = false;
+
+    QList<QPair<int, bool>> expected;
+    for (int index : clicks)
+        expected.append({index, true});
+    QCOMPARE(calls, expected);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(options.value(i), i == written);
+}
+
+void TestControls::optionUserClick_data()
+{
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QList<int>>("clicks");
+
+    QTest::newRow("an unselected option: Click once") << 1 << QList<int>({1});
+    QTest::newRow("another unselected option: Click once") << 2 << QList<int>({2});
+    QTest::newRow("the selected option: nothing") << 0 << QList<int>();
+}
+
+void TestControls::optionUserClick()
+{
+    QFETCH(int, clicked);
+    QFETCH(QList<int>, clicks);
+
+    Host host;
+    rt::OptionArray options(&host, 3);
+    for (int i = 0; i < 3; ++i) {
+        options.button(i)->setGeometry(10, 10 + 30 * i, 150, 20);
+        options.setCaption(i, QStringLiteral("Option %1").arg(i));
+    }
+    options.setValue(0);
+    host.showActive();
+    QList<int> calls;
+    options.onClick([&](int index) { calls << index; });
+
+    QRadioButton *button = options.button(clicked);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+
+    QCOMPARE(calls, clicks);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(options.value(i), i == clicked);
+}
+
+void TestControls::optionPutBackFromClick()
+{
+    // A Click procedure that refuses the user's choice puts the old option
+    // back; that write runs Click again, nested, for the old option.
+    Host host;
+    rt::OptionArray options(&host, 3);
+    for (int i = 0; i < 3; ++i)
+        options.button(i)->setGeometry(10, 10 + 30 * i, 150, 20);
+    options.setValue(0);
+    host.showActive();
+    QList<int> calls;
+    options.onClick([&](int index) {
+        calls << index;
+        if (index != 0)
+            options.setValue(0);
+    });
+
+    QTest::mouseClick(options.button(2), Qt::LeftButton, {}, QPoint(8, 10));
+
+    QCOMPARE(calls, QList<int>({2, 0}));
+    QCOMPARE(options.value(0), true);
+    QCOMPARE(options.value(2), false);
+    QVERIFY(options.button(0)->isChecked() && !options.button(1)->isChecked() && !options.button(2)->isChecked());
+}
+
+// ---- list ----
+
+void TestControls::listSorted_data()
+{
+    QTest::addColumn<QStringList>("added");
+
+    QStringList reversed = germanOrder;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::newRow("in order") << germanOrder;
+    QTest::newRow("reversed") << reversed;
+    QTest::newRow("upper case and umlauts first")
+        << QStringList({"Zebra", "Öl", "Birne", "Äther", "Apfel", "Ozean", "birke", "Äpfel", "Maus", "apfel", "Ofen"});
+}
+
+void TestControls::listSorted()
+{
+    QFETCH(QStringList, added);
+
+    Host host;
+    rt::ListBox list(&host);
+    for (int k = 0; k < added.size(); ++k) {
+        list.addSorted(added.at(k));
+        QCOMPARE(list.item(list.newIndex())->text(), added.at(k));
+        list.setItemData(list.newIndex(), k + 1);
+    }
+
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i) {
+        texts << list.item(i)->text();
+        // Each entry keeps its number however many were inserted before it.
+        QCOMPARE(list.itemData(i), int(added.indexOf(list.item(i)->text())) + 1);
+    }
+    QCOMPARE(texts, germanOrder);
+    QCOMPARE(list.listIndex(), -1);
+}
+
+void TestControls::listIndex()
+{
+    Host host;
+    rt::ListBox list(&host);
+    for (const char *t : {"Maus", "Apfel", "Zebra"})
+        list.addSorted(QString::fromLatin1(t));
+    QCOMPARE(list.listIndex(), -1);
+    list.setListIndex(0);
+    QCOMPARE(list.listIndex(), 0);
+    QCOMPARE(list.selectedItems().first()->text(), QStringLiteral("Apfel"));
+    list.setListIndex(2);
+    QCOMPARE(list.listIndex(), 2);
+    list.setListIndex(-1);
+    QCOMPARE(list.listIndex(), -1);
+    list.setListIndex(1);
+    list.clear();
+    QCOMPARE(list.listIndex(), -1);
+    QCOMPARE(list.count(), 0);
+}
+
+void TestControls::listKeepsItsSelection_data()
+{
+    QTest::addColumn<int>("how");
+
+    QTest::newRow("Ctrl+click on the selected entry") << 0;
+    QTest::newRow("Ctrl+Space on the selected entry") << 1;
+    QTest::newRow("click below the last entry") << 2;
+}
+
+void TestControls::listKeepsItsSelection()
+{
+    // Whenever the list is enabled one entry is selected; the user can move
+    // the selection but not take it away.
+    QFETCH(int, how);
+
+    Host host;
+    rt::ListBox list(&host);
+    list.setGeometry(10, 10, 120, 150);
+    for (const char *t : {"Maus", "Apfel", "Zebra"})
+        list.addSorted(QString::fromLatin1(t));
+    host.showActive();
+    list.setFocus();
+    list.setListIndex(1);
+
+    const QPoint onEntry = list.visualItemRect(list.item(1)).center();
+    switch (how) {
+    case 0:
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, onEntry);
+        break;
+    case 1:
+        QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+        break;
+    case 2:
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, list.viewport()->height() - 5));
+        break;
+    }
+
+    QCOMPARE(list.listIndex(), 1);
+}
+
+void TestControls::listDoubleClick()
+{
+    Host host;
+    rt::ListBox list(&host);
+    list.setGeometry(10, 10, 120, 150);
+    for (const char *t : {"Maus", "Apfel", "Zebra"})
+        list.addSorted(QString::fromLatin1(t));
+    host.showActive();
+    list.setListIndex(0);
+    QList<int> seen;
+    list.onDblClick([&] { seen << list.listIndex(); });
+
+    const QPoint zebra = list.visualItemRect(list.item(2)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, zebra);
+    QCOMPARE(seen, QList<int>());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, zebra);
+    QCOMPARE(seen, QList<int>({2}));
+}
+
+// ---- access keys ----
+
+void TestControls::accessKeysUnderEveryCaption_data()
+{
+    QTest::addColumn<QString>("ende");
+    QTest::addColumn<QString>("abbrechen");
+
+    QTest::newRow("nothing pending") << "&Ende" << "Programm &abbrechen";
+    QTest::newRow("Erfassen pending") << "&Erfasste Daten übernehmen" << "Erfassung &abbrechen";
+    QTest::newRow("Ändern pending") << "Änderung übern&ehmen" << "Änderung &abbrechen";
+    QTest::newRow("Löschen pending") << "Löschung vorn&ehmen" << "Löschung &abbrechen";
+}
+
+void TestControls::accessKeysUnderEveryCaption()
+{
+    QFETCH(QString, ende);
+    QFETCH(QString, abbrechen);
+
+    Host host;
+    rt::CommandButton cmdAbbrechen(&host);
+    rt::CommandButton cmdEnde(&host);
+    rt::TextBox box(&host);
+    cmdAbbrechen.setGeometry(8, 200, 137, 49);
+    cmdEnde.setGeometry(200, 200, 145, 49);
+    box.setGeometry(8, 8, 200, 28);
+    cmdAbbrechen.setCaption(abbrechen);
+    cmdEnde.setCaption(ende);
+    QStringList clicks;
+    cmdEnde.onClick([&] { clicks << QStringLiteral("Ende"); });
+    cmdAbbrechen.onClick([&] { clicks << QStringLiteral("Abbrechen"); });
+    host.showActive();
+    box.setFocus();
+
+    QTest::keyClick(&box, Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(clicks, QStringList({"Ende"}));
+    QTest::keyClick(&box, Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(clicks, QStringList({"Ende", "Abbrechen"}));
+    QVERIFY(box.text().isEmpty());
+}
+
+void TestControls::accessKeysInTheWindow_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QString>("clicked");
+
+    for (int mode : {0, 1, 2}) {
+        const char *name = mode == 0 ? "Erfassen" : mode == 1 ? "Ändern" : "Löschen";
+        for (bool pending : {false, true}) {
+            QTest::addRow("%s, %s, Alt+E: cmdEnde", name, pending ? "pending" : "nothing pending")
+                << mode << pending << 'e' << "cmdEnde";
+            QTest::addRow("%s, %s, Alt+A: cmdAbbrechen", name, pending ? "pending" : "nothing pending")
+                << mode << pending << 'a' << "cmdAbbrechen";
+        }
+    }
+}
+
+void TestControls::accessKeysInTheWindow()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, pending);
+    QFETCH(char, letter);
+    QFETCH(QString, clicked);
+
+    WindowFixture f;
+    f.start(fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}));
+    frmTermika &w = f.w();
+    if (mode != 0)
+        f.clickOption(mode);
+    if (pending && mode == 0) {
+        f.type(w.txtBegriff, QStringLiteral("Haus"));
+        f.type(w.txtErklaerung, QStringLiteral("Gebäude"));
+    } else if (pending) {
+        f.doubleClickEntry(QStringLiteral("Apfel"));
+    }
+    QCOMPARE(int(w.vorgang_offen), int(pending ? rt::True : rt::False));
+    QStringList clicks;
+    QObject::connect(w.cmdEnde, &QPushButton::clicked, [&] { clicks << QStringLiteral("cmdEnde"); });
+    QObject::connect(w.cmdAbbrechen, &QPushButton::clicked, [&] { clicks << QStringLiteral("cmdAbbrechen"); });
+    // The deletion asks first; this run keeps the entry.
+    if (pending && mode == 2 && letter == 'e')
+        f.dialogs.answer({rt::AnswerNo});
+
+    f.altKey(letter);
+
+    QCOMPARE(clicks, QStringList({clicked}));
+    QCOMPARE(f.dialogs.unanswered(), 0);
+}
+
+void TestControls::contextMenuIsGerman()
+{
+    rt::installGermanTranslations(*qApp);
+    Host host;
+    rt::TextBox box(&host);
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    QVERIFY2(texts.contains(QStringLiteral("Einf&ügen")), qPrintable(texts.join(QLatin1Char(','))));
+    QVERIFY2(texts.contains(QStringLiteral("Alles auswählen")), qPrintable(texts.join(QLatin1Char(','))));
+}
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
