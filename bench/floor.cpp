@@ -1,0 +1,18 @@
+// The toolkit's floor: what any Qt Widgets program with a window of
+// Termika's client size and one focused line edit needs to start.
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setFixedSize(549, 406);
+    window.setWindowTitle(QStringLiteral("Boden"));
+    auto *edit = new QLineEdit(&window);
+    edit->setGeometry(216, 24, 233, 28);
+    window.show();
+    edit->setFocus();
+    return QApplication::exec();
+}

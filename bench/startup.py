@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: Termika against the toolkit's floor.
+
+Builds bench/ (Termika from the sources above plus the floor program and the
+probe) into its own build directory, starts a bare X server (Xvfb) and runs
+the two programs in turn, A B A B ..., each in the same temporary directory
+with a 50-record begriffe.txt. For every run it measures
+
+  ready  time from starting the process to the first key event reaching the
+         focused line edit (xdotool types a key every millisecond from before
+         the start; the preloaded probe notes when the first one arrives,
+         with the list's entry count as proof that the file was loaded and
+         the list filled, and then ends the program);
+  peak   the process's peak resident memory (max RSS, from wait4);
+  cpu    its user plus system CPU time, from the same accounting.
+
+It prints every run, the medians, and the median of the pairwise ratios
+Termika/floor. Needs python3, cmake, ninja, Xvfb and xdotool (Debian:
+cmake ninja-build xvfb xdotool).
+
+  bench/startup.py [--runs N] [--build-dir DIR] [--no-build] [--marks]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+MARKS = ("loaded", "qapp", "show", "loop", "paint", "key", "typed")
+
+
+def build(build_dir):
+    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        subprocess.run(["cmake", "-S", HERE, "-B", build_dir, "-G", "Ninja",
+                        "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+                       check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def glossary():
+    """50 records as Termika writes them: CP1252, quoted, full width, CRLF."""
+    words = ["Apfel", "Zebra", "Maus", "Äther", "Öl", "Übung", "Straße",
+             "Bär", "abend", "Zürich"]
+    data = b""
+    for i in range(50):
+        begriff = f"{words[i % len(words)]} {i}"[:20].ljust(20)
+        erklaerung = f"Erklärung Nummer {i} für die Größe"[:50].ljust(50)
+        data += f'"{begriff}"\r\n"{erklaerung}"\r\n'.encode("cp1252")
+    return data
+
+
+class XServer:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.stop()
+            sys.exit("startup.py: Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def run_once(program, probe, workdir, env, expect_entries):
+    # Keys go to the root window until the program's window takes the focus.
+    typist = subprocess.Popen(["xdotool", "key", "--repeat", "100000",
+                               "--delay", "1", "x"], env=env,
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    time.sleep(0.05)
+    log_path = os.path.join(workdir, "..", "probe.log")
+    with open(log_path, "w") as log:
+        start = time.monotonic_ns()
+        proc = subprocess.Popen(["env", "LD_PRELOAD=" + probe, program],
+                                cwd=workdir, env=env,
+                                stdout=subprocess.DEVNULL, stderr=log)
+        # wait4 gives the finished process's own accounting: peak RSS and
+        # CPU time to the microsecond.
+        killer = threading.Timer(30, proc.kill)
+        killer.start()
+        try:
+            _, status, usage = os.wait4(proc.pid, 0)
+        finally:
+            killer.cancel()
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            typist.terminate()
+            typist.wait()
+    with open(log_path) as log:
+        err = log.read()
+    marks = {}
+    for line in err.splitlines():
+        parts = line.split()
+        if len(parts) >= 3 and parts[0] == "startup-probe":
+            marks[parts[1]] = ((int(parts[2]) - start) / 1e6,
+                               int(parts[3]) if len(parts) > 3 else None)
+    if "key" not in marks:
+        sys.exit(f"startup.py: {program} never took a key:\n{err}")
+    if not marks.get("typed", (0, 0))[1]:
+        sys.exit(f"startup.py: the key did not land in the box:\n{err}")
+    entries = marks["key"][1]
+    if expect_entries is not None and entries != expect_entries:
+        sys.exit(f"startup.py: the list held {entries} entries at the "
+                 f"first key, not {expect_entries}")
+    return {"ready": marks["key"][0], "peak": usage.ru_maxrss / 1024.0,
+            "cpu": (usage.ru_utime + usage.ru_stime) * 1000.0,
+            "marks": {k: v[0] for k, v in marks.items()}}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=15,
+                        help="counted runs of each program (at least 10)")
+    parser.add_argument("--build-dir",
+                        default=os.path.join(ROOT, "build-bench"))
+    parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--marks", action="store_true",
+                        help="also print the probe's marks of every run")
+    args = parser.parse_args()
+    if args.runs < 10:
+        parser.error("at least 10 runs")
+    build_dir = os.path.abspath(args.build_dir)
+    if not args.no_build:
+        build(build_dir)
+    programs = {
+        "termika": os.path.join(build_dir, "termika", "app", "termika"),
+        "floor": os.path.join(build_dir, "floor"),
+    }
+    probe = os.path.join(build_dir, "libstartup_probe.so")
+
+    scratch = tempfile.mkdtemp(prefix="termika-bench-")
+    workdir = os.path.join(scratch, "work")
+    runtime_dir = os.path.join(scratch, "runtime")
+    os.mkdir(workdir)
+    os.mkdir(runtime_dir, 0o700)
+    data = glossary()
+    data_path = os.path.join(workdir, "begriffe.txt")
+    with open(data_path, "wb") as f:
+        f.write(data)
+
+    server = XServer()
+    env = dict(os.environ, DISPLAY=server.display, QT_QPA_PLATFORM="xcb",
+               XDG_RUNTIME_DIR=runtime_dir)
+    env.pop("WAYLAND_DISPLAY", None)
+    results = {name: [] for name in programs}
+    try:
+        # One warm-up each fills the page cache and the font cache.
+        for name, program in programs.items():
+            run_once(program, probe, workdir, env,
+                     50 if name == "termika" else None)
+        for i in range(args.runs):
+            for name, program in programs.items():
+                r = run_once(program, probe, workdir, env,
+                             50 if name == "termika" else None)
+                results[name].append(r)
+                if args.marks:
+                    line = "  ".join(f"{m} {r['marks'][m]:6.1f}"
+                                     for m in MARKS if m in r["marks"])
+                    print(f"{name:8} {i + 1:2}: {line}")
+        with open(data_path, "rb") as f:
+            if f.read() != data:
+                sys.exit("startup.py: the data file was changed")
+    finally:
+        server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    print(f"{args.runs} runs each, alternating; display {server.display}, "
+          f"{os.cpu_count()} cores")
+    print(f"{'':10}{'ready ms':>10}{'peak MiB':>10}{'cpu ms':>10}")
+    for name in programs:
+        rs = results[name]
+        print(f"{name:10}" + "".join(
+            f"{statistics.median(r[k] for r in rs):10.1f}"
+            for k in ("ready", "peak", "cpu")))
+    ratios = {k: statistics.median(t[k] / f[k] for t, f in
+                                   zip(results["termika"], results["floor"]))
+              for k in ("ready", "peak", "cpu")}
+    print(f"{'ratio':10}" + "".join(f"{ratios[k]:10.3f}"
+                                    for k in ("ready", "peak", "cpu")))
+    print("median marks, ms after the start:")
+    for name in programs:
+        rs = results[name]
+        print(f"  {name:8}" + "  ".join(
+            f"{m} {statistics.median(r['marks'][m] for r in rs):.1f}"
+            for m in MARKS if all(m in r["marks"] for r in rs)))
+
+
+if __name__ == "__main__":
+    main()
