@@ -54,7 +54,10 @@ TextBox::TextBox(QWidget *parent)
     : QLineEdit(parent)
 {
     setValidator(new SingleLineInput(this));
-    connect(this, &QLineEdit::textEdited, this, &TextBox::userEdited);
+    // textChanged rather than textEdited: an assistive tool writes the text
+    // through the accessibility interface without an edit, and that change
+    // must reach the program, filtered, like a typed one.
+    connect(this, &QLineEdit::textChanged, this, &TextBox::userEdited);
 }
 
 void TextBox::onChange(std::function<void()> procedure)
@@ -70,18 +73,29 @@ void TextBox::setText(const QString &text)
     // unaltered, so the filter applies to the user's input alone.
     const QValidator *filter = validator();
     setValidator(nullptr);
+    m_lastText = text;
     QLineEdit::setText(text);
     setValidator(filter);
-    m_lastText = text;
     if (m_change)
         m_change();
 }
 
 void TextBox::userEdited()
 {
-    if (QLineEdit::text() == m_lastText)
+    QString current = QLineEdit::text();
+    // Typed and pasted text has passed the filter already; text written
+    // from outside has not. Writing the clean text lands here again.
+    if (const QValidator *filter = validator()) {
+        int pos = cursorPosition();
+        filter->validate(current, pos);
+        if (current != QLineEdit::text()) {
+            QLineEdit::setText(current);
+            return;
+        }
+    }
+    if (current == m_lastText)
         return;
-    m_lastText = QLineEdit::text();
+    m_lastText = current;
     if (m_change)
         runEvent(m_change);
 }
