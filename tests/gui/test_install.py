@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Termika as the desktop meets it: installed files and the Debian package.
+
+  test_install.py BUILD_DIR install  cmake --install to a fresh prefix
+  test_install.py BUILD_DIR deb      cpack -G DEB, its control fields and files
+
+Both start the installed program in Xvfb from the home directory, as the
+menu does, and end it again.
+"""
+
+import configparser
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+from termika_gui import GuiTestFailure, Session, check, check_equal
+
+FILES = ["bin/termika", "share/applications/termika.desktop", "share/icons/hicolor/scalable/apps/termika.svg"]
+
+DEPENDS = ["qt6-translations-l10n", "fonts-liberation2", "qt6-wayland", "libqt6widgets6", "libqt6gui6",
+           "libqt6core6"]
+
+
+def run(args, **kw):
+    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300, **kw)
+    if result.returncode != 0:
+        raise AssertionError("%s schlug fehl:\n%s" % (" ".join(args), result.stdout.decode(errors="replace")))
+    return result.stdout.decode(errors="replace")
+
+
+def check_installed(prefix):
+    for path in FILES:
+        check(os.path.isfile(os.path.join(prefix, path)), "nicht installiert: " + path)
+    check(os.access(os.path.join(prefix, "bin/termika"), os.X_OK), "bin/termika ist nicht ausführbar")
+
+    desktop = os.path.join(prefix, "share/applications/termika.desktop")
+    run(["desktop-file-validate", desktop])
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(desktop, encoding="utf-8")
+    fields = entry["Desktop Entry"]
+    check_equal((fields["Type"], fields["Name"], fields["Exec"], fields["Icon"], fields["Terminal"]),
+                ("Application", "Termika", "termika", "termika", "false"), "Desktop-Eintrag")
+    check("Glossar" in fields["Comment"], "Kommentar des Desktop-Eintrags ist nicht deutsch: " + fields["Comment"])
+
+    svg = ElementTree.parse(os.path.join(prefix, "share/icons/hicolor/scalable/apps/termika.svg")).getroot()
+    check_equal(svg.tag, "{http://www.w3.org/2000/svg}svg", "Symbol")
+
+
+def start_from_menu(binary):
+    """Starts the program as a menu does: in the home directory."""
+    with Session(binary, "x11-wm") as s:
+        s.work = s.env["HOME"]
+        s.start()
+        # No file in the home directory yet: the program says so.
+        s.answer_message_box("Return")
+        s.wait_ready()
+        s.key("alt+a")
+        check_equal(s.wait_exit(), 0, "Rückgabewert des installierten Programms")
+        check_equal(s.data(), None, "begriffe.txt ohne Änderung")
+
+
+def install(build, scratch):
+    prefix = os.path.join(scratch, "prefix")
+    run(["cmake", "--install", build, "--prefix", prefix])
+    check_installed(prefix)
+    start_from_menu(os.path.join(prefix, "bin/termika"))
+
+
+def deb(build, scratch):
+    out = os.path.join(scratch, "paket")
+    run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
+    packages = [f for f in os.listdir(out) if f.endswith(".deb")]
+    check_equal(len(packages), 1, "Anzahl der Pakete")
+    package = os.path.join(out, packages[0])
+
+    def field(name):
+        return run(["dpkg-deb", "-f", package, name]).strip()
+    check_equal((field("Package"), field("Architecture")),
+                ("termika", run(["dpkg", "--print-architecture"]).strip()), "Paketname und Architektur")
+    check(field("Version"), "das Paket hat keine Version")
+    check(field("Maintainer"), "das Paket hat keinen Maintainer")
+    depends = [d.split()[0] for d in field("Depends").split(", ")]
+    for needed in DEPENDS:
+        check(needed in depends, "Depends nennt %s nicht: %s" % (needed, field("Depends")))
+
+    contents = run(["dpkg-deb", "-c", package])
+    for path in FILES:
+        check("./usr/" + path in contents, "das Paket enthält /usr/%s nicht" % path)
+
+    root = os.path.join(scratch, "wurzel")
+    run(["dpkg-deb", "-x", package, root])
+    check_installed(os.path.join(root, "usr"))
+    start_from_menu(os.path.join(root, "usr/bin/termika"))
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in ("install", "deb"):
+        sys.stderr.write("Aufruf: %s BUILD {install|deb}\n" % sys.argv[0])
+        return 2
+    scratch = tempfile.mkdtemp(prefix="termika-install-")
+    try:
+        {"install": install, "deb": deb}[sys.argv[2]](os.path.abspath(sys.argv[1]), scratch)
+    except (AssertionError, GuiTestFailure) as failure:
+        sys.stderr.write("FEHLER: %s\n" % failure)
+        return 1
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("%s: bestanden" % sys.argv[2])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
