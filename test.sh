@@ -1,10 +1,78 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Termika and runs its whole test suite.
+# Installs what is missing, builds Termika and runs its whole test suite:
+#   1. the tests (build/);
+#   2. the tests once more, program and tests built with AddressSanitizer
+#      and UBSan (build-asan/), all but those labelled gui: those run the
+#      program in real display servers and install packages, start it with
+#      an environment of their own, and meet leaks of the system's display
+#      libraries there that no suppression can reach;
+#   3. the loader's libFuzzer target for a bounded time, about a minute
+#      (build-fuzz/, clang), its executions and coverage reported at the end.
+# Every step runs even when an earlier one failed; the exit status tells
+# whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${TERMIKA_BUILD_DIR:-$here/build}"
+asan="$here/build-asan"
+fuzz="$here/build-fuzz"
+fuzz_seconds="${TERMIKA_FUZZ_SECONDS:-60}"
+jobs="$(nproc)"
+failed=()
 
 "$here/run.sh" --prepare --with-tests
-cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+
+# Configures a build directory once, then builds it quietly; the full output
+# only when the quiet build fails.
+build_dir() {
+    local dir="$1" target="$2"
+    shift 2
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    fi
+    cmake --build "$dir" --target "$target" -- --quiet 2>/dev/null || cmake --build "$dir" --target "$target"
+}
+
+echo "== Tests"
+(cd "$build" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
+
+echo "== Tests under AddressSanitizer and UBSan"
+if build_dir "$asan" all -DTERMIKA_SANITIZE=ON; then
+    (cd "$asan" &&
+        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
+        UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+        ctest --output-on-failure -j "$jobs" -LE gui) || failed+=("tests under sanitizers")
+else
+    failed+=("sanitizer build")
+fi
+
+echo "== Fuzzing the loader for ${fuzz_seconds} s"
+if build_dir "$fuzz" fuzz_loader -DCMAKE_CXX_COMPILER=clang++ -DTERMIKA_SANITIZE=ON -DTERMIKA_FUZZ=ON; then
+    # New inputs go to the working corpus, which grows from run to run; the
+    # seed corpus in the source tree is only read.
+    mkdir -p "$fuzz/corpus" "$fuzz/crashes"
+    log="$fuzz/fuzz.log"
+    if "$fuzz/tests/fuzz/fuzz_loader" -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$fuzz/crashes/" \
+        "$fuzz/corpus" "$here/tests/fuzz/corpus" >"$log" 2>&1; then
+        done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
+        execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+        rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
+        cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")"
+        ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")"
+        corp="$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$done_line")"
+        echo "fuzz_loader: ${execs} executions (${rate}/s), coverage ${cov} edges, ${ft} features, corpus ${corp}, no faults"
+    else
+        tail -n 60 "$log"
+        echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log"
+        failed+=("fuzzing")
+    fi
+else
+    failed+=("fuzzer build")
+fi
+
+if ((${#failed[@]})); then
+    echo "FAILED: ${failed[*]}" >&2
+    exit 1
+fi
+echo "All tests passed."

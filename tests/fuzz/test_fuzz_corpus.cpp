@@ -1,0 +1,43 @@
+// The fuzzer's seed corpus as a plain test: every seed file loads to
+// records or to a damaged-file error, and loaded records survive a round
+// trip. Runs in every build, with or without the fuzzer.
+
+#include "load_check.h"
+#include "work_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+class TestFuzzCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void seed_data();
+    void seed();
+};
+
+void TestFuzzCorpus::seed_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir corpus(QStringLiteral(TERMIKA_FUZZ_CORPUS));
+    const QStringList seeds = corpus.entryList(QDir::Files, QDir::Name);
+    QVERIFY2(seeds.size() >= 10, "the seed corpus is missing");
+    for (const QString &name : seeds)
+        QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+}
+
+void TestFuzzCorpus::seed()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    WorkDir dir;
+    const QString fault = loadingFault(bytes);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+QTEST_GUILESS_MAIN(TestFuzzCorpus)
+#include "test_fuzz_corpus.moc"
