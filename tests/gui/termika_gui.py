@@ -169,7 +169,7 @@ class Session:
         # -displayfd lets the server pick a free display and tell us which.
         read_end, write_end = os.pipe()
         proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", os.environ.get("TERMIKA_GUI_SCREEN", "1280x1024x24"),
              "-nolisten", "tcp", "-noreset"],
             env=self.env, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.dir, "xvfb.log"), "wb"),
@@ -343,8 +343,14 @@ class Session:
             time.sleep(0.05)
         return self.app.returncode
 
-    def screenshot(self, path):
-        self._run(["import", "-window", "root", path])
+    def window_geometry(self, wid):
+        """(x, y, width, height) of a window on the screen."""
+        out = self._run(["xdotool", "getwindowgeometry", "--shell", wid])
+        values = dict(line.split("=", 1) for line in out.split())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def screenshot(self, path, wid="root"):
+        self._run(["import", "-window", wid, path])
 
 
 def main(runs):

@@ -8,6 +8,7 @@ data file byte for byte.
 Usage: test_real_window.py PROGRAM RUN
 """
 
+import os
 import sys
 
 import accessible
@@ -128,8 +129,35 @@ def bare_server_start(binary):
         finish(s, [], [], file_bytes(THREE))
 
 
+def scale_factor_two(binary):
+    # On a high-density screen the window scales as a whole: twice the
+    # client size, every control in its place. TERMIKA_SCREENSHOT names a
+    # file for a picture of it, with the longer captions of a pending entry.
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE),
+                 extra_env={"QT_SCALE_FACTOR": "2"}) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        s.wait_ready()
+        geometry = s.window_geometry(s.main_window)
+        check_equal(geometry[2:], (2 * 549, 2 * 406), "Größe des Fensters bei QT_SCALE_FACTOR=2")
+        s.type("Größe")
+        s.key("Tab")
+        s.type("Maß für Länge, Höhe oder Übermaß")
+        picture = os.environ.get("TERMIKA_SCREENSHOT")
+        if picture:
+            s.screenshot(picture, s.main_window)
+        # The access key gives the button a short visible press before it
+        # clicks; the second one may only come once the captions are back.
+        s.key("alt+a")
+        wait_for("die Beschriftung Programm abbrechen",
+                 lambda: accessible.find(app, "Programm abbrechen", "push button") is not None)
+        s.key("alt+a")
+        finish(s, [], [], file_bytes(THREE))
+
+
 RUNS = {f.__name__: f for f in (add_with_umlauts, start_without_file, close_through_frame_cancel,
-                                 close_through_frame_unchanged, change_keeps_place, bare_server_start)}
+                                 close_through_frame_unchanged, change_keeps_place, bare_server_start,
+                                 scale_factor_two)}
 
 if __name__ == "__main__":
     sys.exit(main(RUNS))
