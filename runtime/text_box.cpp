@@ -76,6 +76,9 @@ void TextBox::setText(const QString &text)
     m_lastText = text;
     QLineEdit::setText(text);
     setValidator(filter);
+    // A written text is read from its start: the caret goes to the front,
+    // so a field padded with spaces does not show only its padding.
+    setCursorPosition(0);
     if (m_change)
         m_change();
 }

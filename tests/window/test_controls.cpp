@@ -91,6 +91,7 @@ void TestControls::textWrite_data()
     QTest::newRow("other text: one nested Change") << "Haus" << "Maus" << 1;
     QTest::newRow("a trailing space more is a change") << "Haus" << "Haus " << 1;
     QTest::newRow("the same text: nothing runs") << "Haus" << "Haus" << 0;
+    QTest::newRow("a field at full width") << "" << QStringLiteral("Frucht").leftJustified(50) << 1;
     QTest::newRow("empty over empty: nothing runs") << "" << "" << 0;
 }
 
@@ -114,6 +115,8 @@ void TestControls::textWrite()
 
     QCOMPARE(calls, QList<Call>(changes, Call{written, true}));
     QCOMPARE(box.text(), written);
+    // A written text is seen from its start, however long its padding.
+    QCOMPARE(box.cursorPosition(), 0);
 }
 
 void TestControls::typingRunsChangePerKeystroke()

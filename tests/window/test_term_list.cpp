@@ -152,6 +152,9 @@ void TestTermList::doubleClick()
     // Both boxes carry their fields at full width, trailing spaces included.
     QCOMPARE(w.txtBegriff->text(), padded(term, 20));
     QCOMPARE(w.txtErklaerung->text(), padded(erklaerung, 50));
+    // Both are shown from their first character, not scrolled to the padding.
+    QCOMPARE(w.txtBegriff->cursorPosition(), 0);
+    QCOMPARE(w.txtErklaerung->cursorPosition(), 0);
     QVERIFY(w.txtBegriff->isEnabled());
     QVERIFY(w.txtErklaerung->isEnabled());
     QCOMPARE(f.focusName(), focus);
