@@ -107,6 +107,9 @@ class Session:
                 self._start_xvfb()
                 if self.kind == "x11-wm":
                     self._start_openbox()
+            # A session bus of its own in every session: without one, Qt's
+            # D-Bus library would autolaunch a bus that outlives the test.
+            self._start_session_bus()
             if self.accessibility:
                 self._start_accessibility_bus()
             if self.initial_data is not None:
@@ -212,7 +215,7 @@ class Session:
         wait_for("den Wayland-Compositor", lambda: os.path.exists(path))
         self.env["WAYLAND_DISPLAY"] = socket
 
-    def _start_accessibility_bus(self):
+    def _start_session_bus(self):
         proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                 env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
@@ -222,6 +225,8 @@ class Session:
         address = proc.stdout.readline().decode().strip()
         check(address, "dbus-daemon meldet keine Adresse")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_accessibility_bus(self):
         self.processes.append(self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                           log="at-spi.log"))
         wait_for("den Accessibility-Bus", self._accessibility_bus_address)
@@ -297,8 +302,22 @@ class Session:
         wait_for(what + " mit dem Fokus", lambda: self.focused_window() == wid)
 
     def wait_ready(self):
-        """The window is shown and holds the keyboard focus."""
+        """The window is shown and holds the keyboard focus.
+
+        Under a window manager also wait until the manager itself counts it
+        as the active window: its own keys (Alt+F4) act on that one.
+        """
         self.wait_focus(self.main_window, "das Fenster Termika")
+        if self.kind == "x11-wm":
+            wait_for("das aktive Fenster des Fenstermanagers",
+                     lambda: self.active_window() == int(self.main_window))
+
+    def active_window(self):
+        out = self._run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check_rc=False)
+        try:
+            return int(out.rsplit("#", 1)[1].split(",")[0].strip(), 16)
+        except (IndexError, ValueError):
+            return None
 
     def wait_message_box(self):
         """Waits for a message box of the program; returns (id, title)."""
@@ -332,8 +351,22 @@ class Session:
         self._run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1"])
 
     def close_through_frame(self):
-        """The window manager's close keystroke, as a user presses it."""
-        self.key("alt+F4")
+        """The window manager's close keystroke, as a user presses it.
+
+        openbox now and then drops that keystroke when it comes within
+        moments of a new window; then it is pressed again, as a user would,
+        but only while neither a question nor the end has come.
+        """
+        def answered():
+            return self.app.poll() is not None or not self.no_message_box() or self._main_window() is None
+        for _ in range(3):
+            self.key("alt+F4")
+            try:
+                wait_for("die Wirkung von Alt+F4", answered, timeout=3)
+                return
+            except GuiTestFailure:
+                continue
+        raise GuiTestFailure("Alt+F4 schließt das Fenster nicht")
 
     def wait_exit(self, timeout=STEP_TIMEOUT):
         deadline = time.monotonic() + timeout
