@@ -22,7 +22,7 @@ done
 packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n qt6-wayland fonts-liberation2)
 if $with_tests; then
     packages+=(xvfb xauth xdotool openbox weston at-spi2-core python3-pyatspi dbus dbus-x11
-               clang libclang-rt-14-dev desktop-file-utils imagemagick dpkg-dev file
+               clang libclang-rt-14-dev llvm desktop-file-utils imagemagick dpkg-dev file
                x11-xkb-utils x11-utils python3)
 fi
 
