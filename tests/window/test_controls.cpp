@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +76,10 @@ private slots:
     void accessKeysUnderEveryCaption();
     void accessKeysInTheWindow_data();
     void accessKeysInTheWindow();
+
+    void captionsFitTheirButtons_data();
+    void captionsFitTheirButtons();
+    void optionCaptionsFit();
 
     void contextMenuIsGerman();
 };
@@ -457,6 +463,50 @@ void TestControls::accessKeysInTheWindow()
 
     QCOMPARE(clicks, QStringList({clicked}));
     QCOMPARE(f.dialogs.unanswered(), 0);
+}
+
+// ---- captions fit ----
+
+void TestControls::captionsFitTheirButtons_data()
+{
+    accessKeysUnderEveryCaption_data();
+}
+
+void TestControls::captionsFitTheirButtons()
+{
+    // Longer captions wrap onto a second line, for which the buttons are as
+    // high as they are; none may lose a letter at the window's sizes.
+    QFETCH(QString, ende);
+    QFETCH(QString, abbrechen);
+
+    WindowFixture f;
+    f.start(QByteArray());
+    const std::pair<rt::CommandButton *, QString> buttons[] = {{f.w().cmdEnde, ende}, {f.w().cmdAbbrechen, abbrechen}};
+    for (const auto &[button, caption] : buttons) {
+        button->setCaption(caption);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QFontMetrics metrics(button->font());
+        const QRect needed = metrics.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+        QVERIFY2(area.contains(needed), qPrintable(caption));
+        const bool oneLine = metrics.horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) <= area.width();
+        QCOMPARE(needed.height() >= 2 * metrics.height(), !oneLine);
+    }
+}
+
+void TestControls::optionCaptionsFit()
+{
+    WindowFixture f;
+    f.start(QByteArray());
+    for (int i = 0; i < f.w().optAuswahl->count(); ++i) {
+        QRadioButton *button = f.w().optAuswahl->button(i);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect area = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        const QRect needed = button->fontMetrics().tightBoundingRect(button->text());
+        QVERIFY2(needed.width() <= area.width() && needed.height() <= area.height(), qPrintable(button->text()));
+    }
 }
 
 void TestControls::contextMenuIsGerman()
