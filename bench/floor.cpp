@@ -13,6 +13,9 @@ int main(int argc, char *argv[])
     auto *edit = new QLineEdit(&window);
     edit->setGeometry(216, 24, 233, 28);
     window.show();
+    // Focused for real: without a window manager only an active window
+    // routes keys through the input method, as a desktop's window does.
+    window.activateWindow();
     edit->setFocus();
     return QApplication::exec();
 }

@@ -15,8 +15,8 @@ with a 50-record begriffe.txt. For every run it measures
   cpu    its user plus system CPU time, from the same accounting.
 
 It prints every run, the medians, and the median of the pairwise ratios
-Termika/floor. Needs python3, cmake, ninja, Xvfb and xdotool (Debian:
-cmake ninja-build xvfb xdotool).
+Termika/floor. Needs python3, cmake, ninja, Xvfb and xdotool, and uses
+dbus-daemon when it is there (Debian: cmake ninja-build xvfb xdotool dbus).
 
   bench/startup.py [--runs N] [--build-dir DIR] [--no-build] [--marks]
 """
@@ -34,7 +34,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-MARKS = ("loaded", "qapp", "show", "loop", "paint", "key", "typed")
+MARKS = ("loaded", "qapp", "show", "loop", "paint", "painted", "key",
+         "typed")
 
 
 def build(build_dir):
@@ -109,8 +110,8 @@ def run_once(program, probe, workdir, env, expect_entries):
     for line in err.splitlines():
         parts = line.split()
         if len(parts) >= 3 and parts[0] == "startup-probe":
-            marks[parts[1]] = ((int(parts[2]) - start) / 1e6,
-                               int(parts[3]) if len(parts) > 3 else None)
+            marks[parts[1]] = ((int(parts[2]) - start) / 1e6, int(parts[3]),
+                               int(parts[4]) / 1024.0)
     if "key" not in marks:
         sys.exit(f"startup.py: {program} never took a key:\n{err}")
     if not marks.get("typed", (0, 0))[1]:
@@ -121,7 +122,8 @@ def run_once(program, probe, workdir, env, expect_entries):
                  f"first key, not {expect_entries}")
     return {"ready": marks["key"][0], "peak": usage.ru_maxrss / 1024.0,
             "cpu": (usage.ru_utime + usage.ru_stime) * 1000.0,
-            "marks": {k: v[0] for k, v in marks.items()}}
+            "marks": {k: v[0] for k, v in marks.items()},
+            "rss": {k: v[2] for k, v in marks.items()}}
 
 
 def main():
@@ -159,6 +161,16 @@ def main():
     env = dict(os.environ, DISPLAY=server.display, QT_QPA_PLATFORM="xcb",
                XDG_RUNTIME_DIR=runtime_dir)
     env.pop("WAYLAND_DISPLAY", None)
+    # A session bus of its own, as a desktop has one; without it every run
+    # would autolaunch a bus that outlives the benchmark.
+    bus = None
+    if shutil.which("dbus-daemon"):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork",
+                                "--print-address"], env=env,
+                               stdout=subprocess.PIPE, text=True)
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+    else:
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
     results = {name: [] for name in programs}
     try:
         # One warm-up each fills the page cache and the font cache.
@@ -178,6 +190,9 @@ def main():
             if f.read() != data:
                 sys.exit("startup.py: the data file was changed")
     finally:
+        if bus:
+            bus.terminate()
+            bus.wait()
         server.stop()
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -200,6 +215,12 @@ def main():
         print(f"  {name:8}" + "  ".join(
             f"{m} {statistics.median(r['marks'][m] for r in rs):.1f}"
             for m in MARKS if all(m in r["marks"] for r in rs)))
+    print("median resident memory at the marks, MiB:")
+    for name in programs:
+        rs = results[name]
+        print(f"  {name:8}" + "  ".join(
+            f"{m} {statistics.median(r['rss'][m] for r in rs):.1f}"
+            for m in MARKS if all(m in r["rss"] for r in rs)))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // Timing marks for the start-up benchmark. The script preloads this library
 // into the program it measures (LD_PRELOAD), so that neither Termika nor the
 // floor carries any benchmark code. Every mark is a line on standard error:
-//   startup-probe <mark> <CLOCK_MONOTONIC in ns> [detail]
+//   startup-probe <mark> <CLOCK_MONOTONIC in ns> <detail or -1> <RSS in KiB>
 // The mark "key" is the moment the first key event reaches the line edit
 // that holds the window's focus, "typed" the moment it has landed there; the
 // probe then ends the event loop, so that peak memory and CPU time cover
@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -27,12 +28,22 @@ long long nowNs()
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+// Resident memory now, in KiB.
+long residentKib()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 void mark(const char *name, long long ns, int detail = -1)
 {
-    if (detail >= 0)
-        std::fprintf(stderr, "startup-probe %s %lld %d\n", name, ns, detail);
-    else
-        std::fprintf(stderr, "startup-probe %s %lld\n", name, ns);
+    std::fprintf(stderr, "startup-probe %s %lld %d %ld\n", name, ns, detail, residentKib());
     std::fflush(stderr);
 }
 
@@ -52,6 +63,8 @@ public:
             if (!m_painted && isTopLevel(watched)) {
                 m_painted = true;
                 mark("paint", nowNs());
+                // Runs once the first frame has been painted and flushed.
+                QTimer::singleShot(0, qApp, [] { mark("painted", nowNs()); });
             }
             break;
         case QEvent::KeyPress:
