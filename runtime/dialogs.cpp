@@ -29,7 +29,8 @@ QWidget *dialogParent()
 
 int showMessageBox(const QString &text, int buttons, const QString &title)
 {
-    QMessageBox box(dialogParent());
+    QWidget *const parent = dialogParent();
+    QMessageBox box(parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(title);
     box.setIcon(QMessageBox::NoIcon);
@@ -64,6 +65,10 @@ int showMessageBox(const QString &text, int buttons, const QString &title)
     }
 
     box.exec();
+    // Without a window manager nobody hands the focus back when the box
+    // closes, and the window's access keys would be dead until a click.
+    if (parent && parent->isVisible() && !QApplication::activeWindow())
+        parent->activateWindow();
     for (const auto &[button, answer] : answers) {
         if (box.clickedButton() == button)
             return answer;
