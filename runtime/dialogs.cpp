@@ -67,7 +67,7 @@ int showMessageBox(const QString &text, int buttons, const QString &title)
     box.exec();
     // Without a window manager nobody hands the focus back when the box
     // closes, and the window's access keys would be dead until a click.
-    if (parent && parent->isVisible() && !QApplication::activeWindow())
+    if (parent && parent->isVisible())
         parent->activateWindow();
     for (const auto &[button, answer] : answers) {
         if (box.clickedButton() == button)

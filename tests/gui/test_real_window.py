@@ -129,6 +129,24 @@ def bare_server_start(binary):
         finish(s, [], [], file_bytes(THREE))
 
 
+def bare_server_access_keys(binary):
+    # Without a window manager nobody gives the window the focus back when a
+    # message box closes; its access keys must still work afterwards.
+    term, explanation = "Weg", "Strecke zwischen zwei Orten"
+    with Session(binary, "x11-bare", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        s.type(term)
+        s.key("Tab")
+        s.type(explanation)
+        s.key("alt+e")
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [(term, explanation)]))
+
+
 def scale_factor_two(binary):
     # On a high-density screen the window scales as a whole: twice the
     # client size, every control in its place. TERMIKA_SCREENSHOT names a
@@ -157,6 +175,7 @@ def scale_factor_two(binary):
 
 RUNS = {f.__name__: f for f in (add_with_umlauts, start_without_file, close_through_frame_cancel,
                                  close_through_frame_unchanged, change_keeps_place, bare_server_start,
+                                 bare_server_access_keys,
                                  scale_factor_two)}
 
 if __name__ == "__main__":
