@@ -146,6 +146,10 @@ def main():
         "floor": os.path.join(build_dir, "floor"),
     }
     probe = os.path.join(build_dir, "libstartup_probe.so")
+    # The short cuts that keep ICU out of the start-up must agree with it.
+    subprocess.run([os.path.join(build_dir, "order_check")], check=True,
+                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                   stderr=subprocess.DEVNULL)
 
     scratch = tempfile.mkdtemp(prefix="termika-bench-")
     workdir = os.path.join(scratch, "work")
@@ -167,7 +171,8 @@ def main():
     if shutil.which("dbus-daemon"):
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork",
                                 "--print-address"], env=env,
-                               stdout=subprocess.PIPE, text=True)
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True)
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     else:
         env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
