@@ -146,11 +146,6 @@ def main():
         "floor": os.path.join(build_dir, "floor"),
     }
     probe = os.path.join(build_dir, "libstartup_probe.so")
-    # The short cuts that keep ICU out of the start-up must agree with it.
-    subprocess.run([os.path.join(build_dir, "order_check")], check=True,
-                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
-                   stderr=subprocess.DEVNULL)
-
     scratch = tempfile.mkdtemp(prefix="termika-bench-")
     workdir = os.path.join(scratch, "work")
     runtime_dir = os.path.join(scratch, "runtime")

@@ -46,24 +46,13 @@ QByteArray encodeCp1252(const QString &text)
     return result;
 }
 
-// By table rather than through the toolkit's converter: that one opens ICU's
-// conversion data (a megabyte) at start-up, when the data file is read.
-// Code page 1252 is Latin-1 but for 0x80 to 0x9F; the five bytes it leaves
-// unassigned stand for the control characters of the same number, as the
-// converter has them too.
 QString decodeCp1252(const QByteArray &bytes)
 {
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
-        *out++ = byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
-    }
-    return text;
+    // Opening the converter costs more than decoding a field; a single-byte
+    // code page keeps no state from one call to the next.
+    static QStringDecoder decoder(CodePageName);
+    decoder.resetState();
+    return decoder.decode(bytes);
 }
 
 } // namespace rt
