@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "dialog_font.h"
 #include "event.h"
 
 #include <QCloseEvent>
@@ -16,10 +17,18 @@ std::vector<Form *> &forms()
     static std::vector<Form *> all;
     return all;
 }
+// The default window font must be in force before the first window is
+// built; set any later, the desktop's own face is loaded first for nothing.
+QWidget *withDialogFont(QWidget *parent)
+{
+    installDialogFont();
+    return parent;
+}
+
 } // namespace
 
 Form::Form(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(withDialogFont(parent))
 {
     forms().push_back(this);
 }

@@ -3,6 +3,7 @@
 #include "caption_controls.h"
 #include "command_button.h"
 #include "data_file.h"
+#include "dialog_font.h"
 #include "dialogs.h"
 #include "list_box.h"
 #include "option_array.h"
@@ -19,18 +20,6 @@ QRect twips(int left, int top, int width, int height)
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-// Liberation Sans is metric-compatible with the classic dialog face and is
-// installed with the program; the system's sans-serif stands in without it.
-QFont dialogFont(int points)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("sans-serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(points);
-    font.setWeight(QFont::Normal);
-    return font;
-}
-
 } // namespace
 
 frmTermika::frmTermika(QWidget *parent)
@@ -44,9 +33,9 @@ void frmTermika::steuerelemente_anlegen()
 {
     setFixedSize(twips(0, 0, 8235, 6090).size());
     setWindowTitle(QStringLiteral("Form1"));
-    // The window's own font is the small one; only the list keeps it.
-    setFont(dialogFont(8));
-    const QFont large = dialogFont(12);
+    // The window and the list have no font of their own: they show the
+    // default window font, the small one. Every other control is larger.
+    const QFont large = rt::dialogFont(12);
 
     lblBegriff = new rt::Label(this);
     lblBegriff->setGeometry(twips(120, 360, 1935, 375));
