@@ -1,5 +1,5 @@
 #include "codepage.h"
-#include "data_file.h"
+#include "file_calls.h"
 #include "record_table.h"
 #include "work_dir.h"
 
@@ -53,27 +53,6 @@ QStringList numberedExplanations(int count)
     for (int k = 1; k <= count; ++k)
         result << explanation(k);
     return result;
-}
-
-// Loads the file into a fresh table; the error number, 0 when none.
-int load(RecordTable &table)
-{
-    try {
-        datei_lesen(table);
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
-int save(const RecordTable &table)
-{
-    try {
-        datei_schreiben(table);
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 using Records = QList<QPair<QString, QString>>;

@@ -1,4 +1,4 @@
-#include "data_file.h"
+#include "file_calls.h"
 #include "record_table.h"
 #include "work_dir.h"
 
@@ -30,16 +30,6 @@ void fill(RecordTable &table, int count, const QString &prefix)
 {
     for (int k = 1; k <= count; ++k)
         table.satz_anhaengen(QStringLiteral("%1 %2").arg(prefix).arg(k), QStringLiteral("Erklärung %1").arg(k));
-}
-
-int save(const RecordTable &table)
-{
-    try {
-        datei_schreiben(table);
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 int modeOf(const QString &path)

@@ -1,3 +1,4 @@
+#include "error_number.h"
 #include "record_table.h"
 
 #include <QtTest>
@@ -28,16 +29,6 @@ std::unique_ptr<RecordTable> tableOf(int count)
     for (int k = 1; k <= count; ++k)
         table->satz_anhaengen(term(k), explanation(k));
     return table;
-}
-
-int errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "data_file.h"
+#include "error_number.h"
+#include "record_table.h"
+
+// Loading and saving the data file, each giving the error number, 0 when
+// none.
+inline int load(RecordTable &table)
+{
+    return errorOf([&] { datei_lesen(table); });
+}
+
+inline int save(const RecordTable &table)
+{
+    return errorOf([&] { datei_schreiben(table); });
+}
