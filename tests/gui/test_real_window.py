@@ -31,11 +31,8 @@ def finish(session, titles, expected_titles, expected_data):
     check_equal(session.data(), expected_data, "Inhalt von begriffe.txt")
 
 
-def add_with_umlauts(binary):
-    # Under a window manager the window is activated again after every
-    # message box; the file must still be read only once.
-    term, explanation = "Größe", "Maß für Länge, Höhe oder Übermaß"
-    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+def add_and_end(binary, kind, term, explanation):
+    with Session(binary, kind, data=file_bytes(THREE)) as s:
         s.start()
         s.wait_ready()
         s.type(term)
@@ -47,6 +44,12 @@ def add_with_umlauts(binary):
         s.key("alt+e")
         titles.append(s.answer_message_box("Return"))
         finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [(term, explanation)]))
+
+
+def add_with_umlauts(binary):
+    # Under a window manager the window is activated again after every
+    # message box; the file must still be read only once.
+    add_and_end(binary, "x11-wm", "Größe", "Maß für Länge, Höhe oder Übermaß")
 
 
 def start_without_file(binary):
@@ -132,19 +135,7 @@ def bare_server_start(binary):
 def bare_server_access_keys(binary):
     # Without a window manager nobody gives the window the focus back when a
     # message box closes; its access keys must still work afterwards.
-    term, explanation = "Weg", "Strecke zwischen zwei Orten"
-    with Session(binary, "x11-bare", data=file_bytes(THREE)) as s:
-        s.start()
-        s.wait_ready()
-        s.type(term)
-        s.key("Tab")
-        s.type(explanation)
-        s.key("alt+e")
-        titles = [s.answer_message_box("Return")]
-        s.wait_ready()
-        s.key("alt+e")
-        titles.append(s.answer_message_box("Return"))
-        finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [(term, explanation)]))
+    add_and_end(binary, "x11-bare", "Weg", "Strecke zwischen zwei Orten")
 
 
 def scale_factor_two(binary):
