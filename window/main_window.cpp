@@ -85,10 +85,10 @@ void frmTermika::steuerelemente_anlegen()
     lstBegriffe->setAccessibleName(QStringLiteral("Begriffe"));
 
     // Tab order follows the TabIndex of the controls that can take the focus.
-    const QWidget *tabOrder[] = {cmdAbbrechen,          cmdEnde,   optAuswahl->button(1), optAuswahl->button(2),
-                                 txtBegriff,            txtErklaerung, optAuswahl->button(0), lstBegriffe};
+    QWidget *const tabOrder[] = {cmdAbbrechen, cmdEnde,       optAuswahl->button(1), optAuswahl->button(2),
+                                 txtBegriff,   txtErklaerung, optAuswahl->button(0), lstBegriffe};
     for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
-        setTabOrder(const_cast<QWidget *>(tabOrder[i]), const_cast<QWidget *>(tabOrder[i + 1]));
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
 void frmTermika::ereignisse_verbinden()
