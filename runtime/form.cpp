@@ -17,6 +17,7 @@ std::vector<Form *> &forms()
     static std::vector<Form *> all;
     return all;
 }
+
 // The default window font must be in force before the first window is
 // built; set any later, the desktop's own face is loaded first for nothing.
 QWidget *withDialogFont(QWidget *parent)
