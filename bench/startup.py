@@ -209,18 +209,14 @@ def main():
               for k in ("ready", "peak", "cpu")}
     print(f"{'ratio':10}" + "".join(f"{ratios[k]:10.3f}"
                                     for k in ("ready", "peak", "cpu")))
-    print("median marks, ms after the start:")
-    for name in programs:
-        rs = results[name]
-        print(f"  {name:8}" + "  ".join(
-            f"{m} {statistics.median(r['marks'][m] for r in rs):.1f}"
-            for m in MARKS if all(m in r["marks"] for r in rs)))
-    print("median resident memory at the marks, MiB:")
-    for name in programs:
-        rs = results[name]
-        print(f"  {name:8}" + "  ".join(
-            f"{m} {statistics.median(r['rss'][m] for r in rs):.1f}"
-            for m in MARKS if all(m in r["rss"] for r in rs)))
+    for key, heading in (("marks", "median marks, ms after the start:"),
+                         ("rss", "median resident memory at the marks, MiB:")):
+        print(heading)
+        for name in programs:
+            rs = results[name]
+            print(f"  {name:8}" + "  ".join(
+                f"{m} {statistics.median(r[key][m] for r in rs):.1f}"
+                for m in MARKS if all(m in r[key] for r in rs)))
 
 
 if __name__ == "__main__":

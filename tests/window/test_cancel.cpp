@@ -11,13 +11,7 @@ using ShownList = QList<Shown>;
 
 namespace {
 
-const char *const modeName[] = {"Erfassen", "Ändern", "Löschen"};
 const QStringList pendingAbbrechen = {"Erfassung &abbrechen", "Änderung &abbrechen", "Löschung &abbrechen"};
-
-QByteArray zebraApfelMaus()
-{
-    return fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}});
-}
 
 // Into the mode, then an operation of it pending as the user makes it: in
 // Erfassen by typing, otherwise by a double-click on "Zebra" (the last

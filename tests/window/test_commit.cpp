@@ -12,7 +12,6 @@ using Records = QList<QPair<QString, QString>>;
 
 namespace {
 
-const char *const modeName[] = {"Erfassen", "Ändern", "Löschen"};
 
 QString full(const QString &term)
 {
@@ -70,11 +69,6 @@ void verifyListReady(WindowFixture &f, int mode)
     QCOMPARE(f.w().geaendert, rt::True);
     QCOMPARE(int(f.w().modus), mode);
     QCOMPARE(f.selectedOption(), mode);
-}
-
-QByteArray zebraApfelMaus()
-{
-    return fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}});
 }
 
 } // namespace

@@ -31,6 +31,13 @@ public:
     }
 };
 
+// Maus, Apfel, Zebra in this order: the list shows Apfel, Maus, Zebra.
+void addThreeTerms(rt::ListBox &list)
+{
+    for (const char *term : {"Maus", "Apfel", "Zebra"})
+        list.addSorted(QString::fromLatin1(term));
+}
+
 struct Call
 {
     QString text;
@@ -300,8 +307,7 @@ void TestControls::listIndex()
 {
     Host host;
     rt::ListBox list(&host);
-    for (const char *t : {"Maus", "Apfel", "Zebra"})
-        list.addSorted(QString::fromLatin1(t));
+    addThreeTerms(list);
     QCOMPARE(list.listIndex(), -1);
     list.setListIndex(0);
     QCOMPARE(list.listIndex(), 0);
@@ -334,8 +340,7 @@ void TestControls::listKeepsItsSelection()
     Host host;
     rt::ListBox list(&host);
     list.setGeometry(10, 10, 120, 150);
-    for (const char *t : {"Maus", "Apfel", "Zebra"})
-        list.addSorted(QString::fromLatin1(t));
+    addThreeTerms(list);
     host.showActive();
     list.setFocus();
     list.setListIndex(1);
@@ -361,8 +366,7 @@ void TestControls::listDoubleClick()
     Host host;
     rt::ListBox list(&host);
     list.setGeometry(10, 10, 120, 150);
-    for (const char *t : {"Maus", "Apfel", "Zebra"})
-        list.addSorted(QString::fromLatin1(t));
+    addThreeTerms(list);
     host.showActive();
     list.setListIndex(0);
     QList<int> seen;

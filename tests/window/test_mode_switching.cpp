@@ -11,8 +11,6 @@ using ShownList = QList<Shown>;
 
 namespace {
 
-const char *const modeName[] = {"Erfassen", "Ändern", "Löschen"};
-
 // The captions of a pending operation, by mode.
 const QStringList pendingEnde = {"&Erfasste Daten übernehmen", "Änderung übern&ehmen", "Löschung vorn&ehmen"};
 const QStringList pendingAbbrechen = {"Erfassung &abbrechen", "Änderung &abbrechen", "Löschung &abbrechen"};

@@ -169,3 +169,10 @@ QList<QPair<QString, QString>> numberedRecords(int count)
     }
     return records;
 }
+
+QByteArray zebraApfelMaus()
+{
+    return fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}});
+}
+
+const char *const modeName[3] = {"Erfassen", "Ändern", "Löschen"};
