@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds Termika and starts it in the current
 # directory, where it keeps begriffe.txt.
 #   run.sh            set up, build, start

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds Termika and runs its whole test suite:
 #   1. the tests (build/);
 #   2. the tests once more, program and tests built with AddressSanitizer

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The toolkit's floor: what any Qt Widgets program with a window of
 // Termika's client size and one focused line edit needs to start.
 #include <QApplication>

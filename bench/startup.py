@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Start-up benchmark: Termika against the toolkit's floor.
 
 Builds bench/ (Termika from the sources above plus the floor program and the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Timing marks for the start-up benchmark. The script preloads this library
 // into the program it measures (LD_PRELOAD), so that neither Termika nor the
 // floor carries any benchmark code. Every mark is a line on standard error:

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QGroupBox>
@@ -11,7 +15,10 @@ class Label : public QLabel
     Q_OBJECT
 
 public:
-    explicit Label(QWidget *parent) : QLabel(parent) {}
+    explicit Label(QWidget *parent)
+        : QLabel(parent)
+    {
+    }
     void setCaption(const QString &caption) { setText(caption); }
 };
 
@@ -20,7 +27,11 @@ class Frame : public QGroupBox
     Q_OBJECT
 
 public:
-    explicit Frame(QWidget *parent) : QGroupBox(parent) { setFocusPolicy(Qt::NoFocus); }
+    explicit Frame(QWidget *parent)
+        : QGroupBox(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+    }
     void setCaption(const QString &caption) { setTitle(caption); }
 };
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "drive_path.h"
 
 #include <QDir>
@@ -15,8 +19,8 @@ QString resolveDrivePath(const QString &drivePath)
     const QString wanted = name.toLower();
 
     const QStringList entries =
-        QDir(QStringLiteral(".")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+        QDir(QStringLiteral("."))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     if (entries.contains(wanted))
         return wanted;
     for (const QString &entry : entries) {

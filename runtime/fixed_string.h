@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QString>
@@ -9,7 +13,10 @@ template<int Width>
 class FixedString
 {
 public:
-    FixedString() : m_text(Width, QLatin1Char(' ')) {}
+    FixedString()
+        : m_text(Width, QLatin1Char(' '))
+    {
+    }
 
     // Storing cuts a longer text and pads a shorter one with spaces on the
     // right; nothing else is altered.

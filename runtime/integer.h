@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "runtime_error.h"
@@ -13,7 +17,10 @@ class Integer
 {
 public:
     constexpr Integer() = default;
-    constexpr Integer(std::int16_t v) : m_value(v) {}
+    constexpr Integer(std::int16_t v)
+        : m_value(v)
+    {
+    }
 
     // Narrowing from a wider number (an item's 32-bit data, say) is tested too.
     static Integer fromLong(long long v)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "list_box.h"
 
 #include "event.h"
@@ -78,7 +82,7 @@ bool germanWeights(const QString &text, GermanWeights &weights)
     return true;
 }
 
-template <typename Weights>
+template<typename Weights>
 int compareWeights(const Weights &a, const Weights &b)
 {
     const int common = int(std::min(a.size(), b.size()));

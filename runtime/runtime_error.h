@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QString>
@@ -28,7 +32,10 @@ constexpr int InvalidPropertyArrayIndex = 381;
 class RuntimeError : public std::exception
 {
 public:
-    explicit RuntimeError(int number) : m_number(number) {}
+    explicit RuntimeError(int number)
+        : m_number(number)
+    {
+    }
     int number() const { return m_number; }
     const char *what() const noexcept override;
 

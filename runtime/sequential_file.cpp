@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "sequential_file.h"
 
 #include "codepage.h"
@@ -84,7 +88,7 @@ InputFile::InputFile(const QString &path)
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         raiseErrno();
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(m_fd, &st) != 0) {
         const int e = errno;
         close();
@@ -222,7 +226,7 @@ OutputFile::OutputFile(const QString &path)
     if (m_fd < 0)
         raiseErrno();
 
-    struct stat st {};
+    struct stat st = {};
     mode_t mode;
     if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
         mode = st.st_mode & 07777;

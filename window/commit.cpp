@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frm_termika.h"
 
 #include "dialogs.h"
@@ -18,7 +22,8 @@ void frmTermika::cmdEnde_Click()
             rt::msgBox(QStringLiteral("Es kann kein Satz mehr gespeichert werden"), rt::OkOnly);
         } else {
             tabelle.satz_anhaengen(txtBegriff->text(), txtErklaerung->text());
-            rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + txtBegriff->text() + QStringLiteral(" wurde übernommen!"),
+            rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + txtBegriff->text()
+                           + QStringLiteral(" wurde übernommen!"),
                        rt::OkOnly);
             if (tabelle.anzahl == MAX_SAETZE)
                 rt::msgBox(QStringLiteral("Dies ist der letzte Satz, der gespeichert werden kann"), rt::OkOnly);

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frm_termika.h"
 
 #include "caption_controls.h"
@@ -65,7 +69,8 @@ void frmTermika::steuerelemente_anlegen()
         label->setFont(large);
         label->setCaption(QStringLiteral("Label1"));
     }
-    for (QWidget *control : std::initializer_list<QWidget *>{txtBegriff, txtErklaerung, fraAuswahl, cmdAbbrechen, cmdEnde})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{txtBegriff, txtErklaerung, fraAuswahl, cmdAbbrechen, cmdEnde})
         control->setFont(large);
     for (int i = 0; i < optAuswahl->count(); ++i) {
         optAuswahl->button(i)->setFont(large);
@@ -149,8 +154,8 @@ void frmTermika::daten_speichern()
 {
     if (geaendert != rt::True)
         return;
-    antwort = std::int16_t(
-        rt::msgBox(QStringLiteral("Sollen die Datensätze gespeichert werden"), rt::OkCancel, QStringLiteral("Sätze speichern")));
+    antwort = std::int16_t(rt::msgBox(QStringLiteral("Sollen die Datensätze gespeichert werden"), rt::OkCancel,
+                                      QStringLiteral("Sätze speichern")));
     if (antwort != rt::AnswerOk)
         return;
     datei_schreiben(tabelle);

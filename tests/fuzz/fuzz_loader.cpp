@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: any bytes as begriffe.txt, loaded by the field reader
 // and the loader (see load_check.h), under AddressSanitizer and UBSan.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fuzzer's seed corpus as a plain test: every seed file loads to
 // records or to a damaged-file error, and loaded records survive a round
 // trip. Runs in every build, with or without the fuzzer.

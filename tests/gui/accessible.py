@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Reads the program through the accessibility bus, as a screen reader does.
 
 pyatspi finds the bus through the session bus of the environment it is

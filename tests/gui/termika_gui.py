@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Runs the built Termika in a session of its own and drives it like a user.
 
 Every session lives in a fresh temporary directory and starts its own

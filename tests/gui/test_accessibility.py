@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What a screen reader finds in Termika, read through the accessibility bus.
 
 The program runs in Xvfb under openbox with a private session bus and the

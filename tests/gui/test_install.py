@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Termika as the desktop meets it: installed files and the Debian package.
 
   test_install.py BUILD_DIR install  cmake --install to a fresh prefix

@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The built program in a real X session, driven by real key and mouse events.
 
 Each run starts Termika in a fresh directory, answers the real message boxes

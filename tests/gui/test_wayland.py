@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Termika on Qt's wayland platform under a headless weston.
 
 A headless compositor has no keyboard or pointer, and it never activates the

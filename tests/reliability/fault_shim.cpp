@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A fault injector for the save path, loaded with LD_PRELOAD into a test
 // process. It wraps write, fdatasync, fsync, close and rename and, on the
 // Nth call that concerns a matching file, makes that call fail with an
@@ -49,11 +53,8 @@ Plan readPlan()
         Action action;
         int error;
     } actions[] = {
-        {"EIO", Action::Fail, EIO},
-        {"ENOSPC", Action::Fail, ENOSPC},
-        {"kill-before", Action::KillBefore, 0},
-        {"kill-mid", Action::KillMid, 0},
-        {"kill-after", Action::KillAfter, 0},
+        {"EIO", Action::Fail, EIO},       {"ENOSPC", Action::Fail, ENOSPC},     {"kill-before", Action::KillBefore, 0},
+        {"kill-mid", Action::KillMid, 0}, {"kill-after", Action::KillAfter, 0},
     };
     for (const auto &a : actions) {
         if (std::strcmp(a.name, action) == 0) {

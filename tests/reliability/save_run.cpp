@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The save path in a process of its own, so that a test can run it under
 // the fault shim or kill it part-way. It starts the window in the directory
 // named by TERMIKA_SAVE_DIR (begriffe.txt must be there), adds the record
@@ -33,7 +37,8 @@ void SaveRun::endWithSave()
     QVERIFY2(!dataDir.isEmpty(), "TERMIKA_SAVE_DIR is not set");
     QFile report(qEnvironmentVariable("TERMIKA_SAVE_REPORT"));
     QVERIFY2(report.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered), "no report file");
-    const int attempts = qEnvironmentVariableIsSet("TERMIKA_SAVE_ATTEMPTS") ? qEnvironmentVariableIntValue("TERMIKA_SAVE_ATTEMPTS") : 1;
+    const int attempts =
+        qEnvironmentVariableIsSet("TERMIKA_SAVE_ATTEMPTS") ? qEnvironmentVariableIntValue("TERMIKA_SAVE_ATTEMPTS") : 1;
 
     WindowFixture f;
     QVERIFY(QDir::setCurrent(dataDir));

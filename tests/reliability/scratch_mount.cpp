@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "scratch_mount.h"
 
 #include <QDir>
@@ -17,7 +21,8 @@ bool mountOrSay(const char *source, const QString &at, const char *type, unsigne
         *why = QStringLiteral("not run as root: mounting a file system for the test takes CAP_SYS_ADMIN");
         return false;
     }
-    if (::mount(source, QFile::encodeName(at).constData(), type, flags, options.isEmpty() ? nullptr : options.constData())
+    if (::mount(source, QFile::encodeName(at).constData(), type, flags,
+                options.isEmpty() ? nullptr : options.constData())
         != 0) {
         *why = QStringLiteral("mount at %1 refused: %2").arg(at, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
@@ -30,7 +35,8 @@ bool mountOrSay(const char *source, const QString &at, const char *type, unsigne
 std::unique_ptr<ScratchMount> ScratchMount::tmpfs(const QString &at, qint64 bytes, QString *why)
 {
     QDir().mkpath(at);
-    if (!mountOrSay("tmpfs", at, "tmpfs", MS_NOSUID | MS_NODEV, "size=" + QByteArray::number(bytes) + ",mode=0755", why))
+    if (!mountOrSay("tmpfs", at, "tmpfs", MS_NOSUID | MS_NODEV, "size=" + QByteArray::number(bytes) + ",mode=0755",
+                    why))
         return nullptr;
     return std::unique_ptr<ScratchMount>(new ScratchMount(at, false));
 }

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QString>
@@ -21,7 +25,11 @@ public:
     bool setReadOnly(bool readOnly, QString *why);
 
 private:
-    ScratchMount(const QString &path, bool isBind) : m_path(path), m_bind(isBind) {}
+    ScratchMount(const QString &path, bool isBind)
+        : m_path(path)
+        , m_bind(isBind)
+    {
+    }
 
     QString m_path;
     bool m_bind;

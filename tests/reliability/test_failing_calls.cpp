@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves whose system calls fail: the fault shim makes one write, fdatasync,
 // close or rename of the save's temporary file fail, in a child process
 // that runs the window. The user must be told the error number, the window
@@ -24,12 +28,18 @@ void TestFailingCalls::failingCall_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("number");
-    QTest::newRow("write fails with EIO") << "write" << "EIO" << rt::err::DeviceIoError;
-    QTest::newRow("write fails with ENOSPC") << "write" << "ENOSPC" << rt::err::DiskFull;
-    QTest::newRow("fdatasync fails with EIO") << "fdatasync" << "EIO" << rt::err::DeviceIoError;
-    QTest::newRow("fdatasync fails with ENOSPC") << "fdatasync" << "ENOSPC" << rt::err::DiskFull;
-    QTest::newRow("close fails with EIO") << "close" << "EIO" << rt::err::DeviceIoError;
-    QTest::newRow("rename fails with EIO") << "rename" << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("write fails with EIO") << "write"
+                                          << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("write fails with ENOSPC") << "write"
+                                             << "ENOSPC" << rt::err::DiskFull;
+    QTest::newRow("fdatasync fails with EIO") << "fdatasync"
+                                              << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("fdatasync fails with ENOSPC") << "fdatasync"
+                                                 << "ENOSPC" << rt::err::DiskFull;
+    QTest::newRow("close fails with EIO") << "close"
+                                          << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("rename fails with EIO") << "rename"
+                                           << "EIO" << rt::err::DeviceIoError;
 }
 
 void TestFailingCalls::failingCall()

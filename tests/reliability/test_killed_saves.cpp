@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves cut short by SIGKILL at each point of the save path, round after
 // round in the same directory: afterwards begriffe.txt is the old file or
 // the new one, whole, and the next start loads exactly that, whatever
@@ -41,12 +45,18 @@ void TestKilledSaves::killedSave_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("replaced");
     QTest::addColumn<Leftover>("leftover");
-    QTest::newRow("before writing") << "write" << "kill-before" << false << Leftover::Empty;
-    QTest::newRow("mid-write") << "write" << "kill-mid" << false << Leftover::Part;
-    QTest::newRow("after the flush") << "fdatasync" << "kill-after" << false << Leftover::Whole;
-    QTest::newRow("after closing") << "close" << "kill-after" << false << Leftover::Whole;
-    QTest::newRow("before the rename") << "rename" << "kill-before" << false << Leftover::Whole;
-    QTest::newRow("after the rename") << "rename" << "kill-after" << true << Leftover::None;
+    QTest::newRow("before writing") << "write"
+                                    << "kill-before" << false << Leftover::Empty;
+    QTest::newRow("mid-write") << "write"
+                               << "kill-mid" << false << Leftover::Part;
+    QTest::newRow("after the flush") << "fdatasync"
+                                     << "kill-after" << false << Leftover::Whole;
+    QTest::newRow("after closing") << "close"
+                                   << "kill-after" << false << Leftover::Whole;
+    QTest::newRow("before the rename") << "rename"
+                                       << "kill-before" << false << Leftover::Whole;
+    QTest::newRow("after the rename") << "rename"
+                                      << "kill-after" << true << Leftover::None;
 }
 
 void TestKilledSaves::killedSave()

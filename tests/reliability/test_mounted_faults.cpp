@@ -1,10 +1,14 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves onto file systems that refuse them: full, or mounted read-only.
 // The old file must stay byte for byte, the user must be told, and the
 // window must stay with its table so that a second end saves once the
 // cause is mended.
 
-#include "glossaries.h"
 #include "command_button.h"
+#include "glossaries.h"
 #include "runtime_error.h"
 #include "scratch_mount.h"
 
@@ -37,8 +41,9 @@ void TestMountedFaults::failingEnd(WindowFixture &f, const QString &dir, int num
 {
     f.dialogs.answer({rt::AnswerOk});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern"),
-                                                            box(saveFailure(number))}));
+    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>(
+                                  {box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern"),
+                                   box(saveFailure(number))}));
     QVERIFY(!f.w().isUnloaded());
     QVERIFY(f.w().isVisible());
     QCOMPARE(f.listTexts(), newList());
@@ -98,8 +103,7 @@ void TestMountedFaults::fullFileSystem()
     const int filler = ::open(fillerPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(filler >= 0);
     const QByteArray block(4096, 'x');
-    while (::write(filler, block.constData(), size_t(block.size())) > 0) {
-    }
+    while (::write(filler, block.constData(), size_t(block.size())) > 0) {}
     QCOMPARE(errno, ENOSPC);
     ::close(filler);
 

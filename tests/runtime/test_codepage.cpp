@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "codepage.h"
 
 #include <QtTest>
@@ -25,8 +29,7 @@ void TestCodepage::encode_data()
     QTest::newRow("all umlauts and sharp s") << QStringLiteral("ÄÖÜäöüß") << QByteArray("\xC4\xD6\xDC\xE4\xF6\xFC\xDF");
     QTest::newRow("euro sign is 80") << QStringLiteral("€") << QByteArray("\x80");
     QTest::newRow("unencodable omega is one ?") << QStringLiteral("Ω€ä") << QByteArray("\x3F\x80\xE4");
-    QTest::newRow("several unencodable between good ones")
-        << QStringLiteral("aΩbЖc") << QByteArray("a?b?c");
+    QTest::newRow("several unencodable between good ones") << QStringLiteral("aΩbЖc") << QByteArray("a?b?c");
     QTest::newRow("letter with macron is not folded to A") << QStringLiteral("Ā") << QByteArray("?");
     QTest::newRow("fullwidth letter is not folded") << QStringLiteral("ａ") << QByteArray("?");
     QTest::newRow("emoji is two ?") << QStringLiteral("Haus") + emoji << QByteArray("Haus??");
@@ -74,8 +77,10 @@ void TestCodepage::everyByteRoundTrips()
     for (int b = 0x20; b <= 0xFF; ++b) {
         const QByteArray one(1, char(b));
         const QString decoded = rt::decodeCp1252(one);
-        QVERIFY2(decoded.size() == 1, qPrintable(QStringLiteral("byte %1 decodes to %2 units").arg(b, 2, 16).arg(decoded.size())));
-        QVERIFY2(rt::encodeCp1252(decoded) == one, qPrintable(QStringLiteral("byte %1 does not come back").arg(b, 2, 16)));
+        QVERIFY2(decoded.size() == 1,
+                 qPrintable(QStringLiteral("byte %1 decodes to %2 units").arg(b, 2, 16).arg(decoded.size())));
+        QVERIFY2(rt::encodeCp1252(decoded) == one,
+                 qPrintable(QStringLiteral("byte %1 does not come back").arg(b, 2, 16)));
     }
 }
 

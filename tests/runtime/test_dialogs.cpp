@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs.h"
 
 #include <QAbstractButton>
@@ -98,15 +102,24 @@ void TestDialogs::realMessageBox_data()
     const QStringList ok{"OK"};
     const QStringList okCancel{"Abbrechen", "OK"};
     const QStringList yesNo{"Ja", "Nein"};
-    QTest::newRow("OK only, application title") << "Hallo" << 0 << "" << "click:OK" << ok << "Termika" << 1;
-    QTest::newRow("OK only, Return") << "Hallo" << 0 << "" << "key:Return" << ok << "Termika" << 1;
-    QTest::newRow("OK only, Escape") << "Hallo" << 0 << "" << "key:Escape" << ok << "Termika" << 1;
-    QTest::newRow("OK and Cancel, OK clicked") << "Sollen die Datensätze gespeichert werden" << 1 << "Sätze speichern" << "click:OK" << okCancel << "Sätze speichern" << 1;
-    QTest::newRow("OK and Cancel, Abbrechen clicked") << "Frage" << 1 << "Sätze speichern" << "click:Abbrechen" << okCancel << "Sätze speichern" << 2;
-    QTest::newRow("OK and Cancel, Escape is Abbrechen") << "Frage" << 1 << "" << "key:Escape" << okCancel << "Termika" << 2;
-    QTest::newRow("Yes and No, Ja clicked") << "Frage" << 4 << "Löschung eines Datensatzes" << "click:Ja" << yesNo << "Löschung eines Datensatzes" << 6;
-    QTest::newRow("Yes and No, Nein clicked") << "Frage" << 4 << "" << "click:Nein" << yesNo << "Termika" << 7;
-    QTest::newRow("Yes and No, Escape is Nein") << "Frage" << 4 << "" << "key:Escape" << yesNo << "Termika" << 7;
+    QTest::newRow("OK only, application title") << "Hallo" << 0 << ""
+                                                << "click:OK" << ok << "Termika" << 1;
+    QTest::newRow("OK only, Return") << "Hallo" << 0 << ""
+                                     << "key:Return" << ok << "Termika" << 1;
+    QTest::newRow("OK only, Escape") << "Hallo" << 0 << ""
+                                     << "key:Escape" << ok << "Termika" << 1;
+    QTest::newRow("OK and Cancel, OK clicked") << "Sollen die Datensätze gespeichert werden" << 1 << "Sätze speichern"
+                                               << "click:OK" << okCancel << "Sätze speichern" << 1;
+    QTest::newRow("OK and Cancel, Abbrechen clicked") << "Frage" << 1 << "Sätze speichern"
+                                                      << "click:Abbrechen" << okCancel << "Sätze speichern" << 2;
+    QTest::newRow("OK and Cancel, Escape is Abbrechen") << "Frage" << 1 << ""
+                                                        << "key:Escape" << okCancel << "Termika" << 2;
+    QTest::newRow("Yes and No, Ja clicked") << "Frage" << 4 << "Löschung eines Datensatzes"
+                                            << "click:Ja" << yesNo << "Löschung eines Datensatzes" << 6;
+    QTest::newRow("Yes and No, Nein clicked") << "Frage" << 4 << ""
+                                              << "click:Nein" << yesNo << "Termika" << 7;
+    QTest::newRow("Yes and No, Escape is Nein") << "Frage" << 4 << ""
+                                                << "key:Escape" << yesNo << "Termika" << 7;
 }
 
 void TestDialogs::realMessageBox()
@@ -133,7 +146,9 @@ void TestDialogs::crLfShowsTwoLines()
 {
     Seen seen;
     answerWhenOpen(seen, QStringLiteral("click:OK"));
-    QCOMPARE(rt::msgBox(QStringLiteral("Datensatz gelöscht!") + QChar(13) + QChar(10) + QStringLiteral("Noch 3 Sätze"), rt::OkOnly), 1);
+    QCOMPARE(rt::msgBox(QStringLiteral("Datensatz gelöscht!") + QChar(13) + QChar(10) + QStringLiteral("Noch 3 Sätze"),
+                        rt::OkOnly),
+             1);
     QVERIFY(seen.found);
     QCOMPARE(seen.labelText, QStringLiteral("Datensatz gelöscht!\nNoch 3 Sätze"));
     QVERIFY2(seen.labelHeight >= 2 * seen.lineHeight,

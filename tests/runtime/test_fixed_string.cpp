@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "fixed_string.h"
 
 #include <QtTest>
@@ -60,13 +64,17 @@ void TestFixedString::fixedWidth_data()
     QTest::newRow("empty term is all spaces") << 20 << QString() << spaces(20);
     QTest::newRow("leading spaces kept") << 20 << QStringLiteral("  Haus") << QStringLiteral("  Haus") + spaces(14);
     QTest::newRow("letter case kept") << 20 << QStringLiteral("hAuS äÖ") << QStringLiteral("hAuS äÖ") + spaces(13);
-    QTest::newRow("trailing spaces beyond width cut") << 20 << QStringLiteral("Haus") + spaces(30) << QStringLiteral("Haus") + spaces(16);
-    QTest::newRow("tab is a character, not padding") << 20 << QStringLiteral("a\tb") << QStringLiteral("a\tb") + spaces(17);
+    QTest::newRow("trailing spaces beyond width cut")
+        << 20 << QStringLiteral("Haus") + spaces(30) << QStringLiteral("Haus") + spaces(16);
+    QTest::newRow("tab is a character, not padding")
+        << 20 << QStringLiteral("a\tb") << QStringLiteral("a\tb") + spaces(17);
     QTest::newRow("surrogate pair cut at 20 units")
         << 20 << QString(19, QLatin1Char('a')) + emoji << QString(19, QLatin1Char('a')) + emoji.at(0);
-    QTest::newRow("surrogate pair fitting whole") << 20 << QString(18, QLatin1Char('a')) + emoji << QString(18, QLatin1Char('a')) + emoji;
+    QTest::newRow("surrogate pair fitting whole")
+        << 20 << QString(18, QLatin1Char('a')) + emoji << QString(18, QLatin1Char('a')) + emoji;
     QTest::newRow("explanation longer than 50 is cut") << 50 << fifty + QStringLiteral(" und mehr") << fifty;
-    QTest::newRow("explanation shorter is padded") << 50 << QStringLiteral("Gebäude") << QStringLiteral("Gebäude") + spaces(43);
+    QTest::newRow("explanation shorter is padded")
+        << 50 << QStringLiteral("Gebäude") << QStringLiteral("Gebäude") + spaces(43);
     QTest::newRow("explanation of exactly 50 unchanged") << 50 << fifty << fifty;
 }
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The list sorts the glossary's usual letters without loading the
 // collator's data; that order must be the collator's own. Random lists of
 // those letters, and of a few that are left to the collator, are sorted by
@@ -21,8 +25,7 @@ private slots:
 void TestListOrder::agreesWithTheCollator_data()
 {
     QTest::addColumn<QString>("letters");
-    QTest::addRow("Buchstaben, Umlaute, ß, Ziffern, Leerzeichen")
-        << QStringLiteral(" 0129abersstuzABSSUZäöüÄÖÜßß");
+    QTest::addRow("Buchstaben, Umlaute, ß, Ziffern, Leerzeichen") << QStringLiteral(" 0129abersstuzABSSUZäöüÄÖÜßß");
     QTest::addRow("mit Zeichen, die der Collator ordnet") << QStringLiteral(" 09aesuzAESUZäöüÄÖÜß-éÉ'.ñ€");
 }
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "runtime_error.h"
 #include "sequential_file.h"
 #include "work_dir.h"
@@ -37,18 +41,23 @@ void TestSequentialFile::readFields_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("fields");
 
-    QTest::newRow("quoted fields with CR LF") << QByteArray("\"Haus  \"\r\n\"Geb\xE4ude\"\r\n") << QStringList{"Haus  ", "Gebäude"};
+    QTest::newRow("quoted fields with CR LF")
+        << QByteArray("\"Haus  \"\r\n\"Geb\xE4ude\"\r\n") << QStringList{"Haus  ", "Gebäude"};
     QTest::newRow("quoted fields with LF only") << QByteArray("\"Haus\"\n\"Baum\"\n") << QStringList{"Haus", "Baum"};
     QTest::newRow("quoted fields with CR only") << QByteArray("\"Haus\"\r\"Baum\"\r") << QStringList{"Haus", "Baum"};
     QTest::newRow("last line without line end") << QByteArray("\"Haus\"\r\n\"Baum\"") << QStringList{"Haus", "Baum"};
     QTest::newRow("comma inside quotes") << QByteArray("\"a, b\"\r\n") << QStringList{"a, b"};
-    QTest::newRow("inner quote runs to the last quote") << QByteArray("\"Zoll 3\" lang\"\r\n\"x\"\r\n") << QStringList{"Zoll 3\" lang", "x"};
+    QTest::newRow("inner quote runs to the last quote")
+        << QByteArray("\"Zoll 3\" lang\"\r\n\"x\"\r\n") << QStringList{"Zoll 3\" lang", "x"};
     QTest::newRow("text behind the closing quote dropped") << QByteArray("\"Haus\" Rest\r\n") << QStringList{"Haus"};
-    QTest::newRow("missing closing quote takes the line") << QByteArray("\"Haus\r\n\"Baum\"\r\n") << QStringList{"Haus", "Baum"};
-    QTest::newRow("unquoted fields, one a line") << QByteArray("Haus\r\nGeb\xE4ude\r\n") << QStringList{"Haus", "Gebäude"};
+    QTest::newRow("missing closing quote takes the line")
+        << QByteArray("\"Haus\r\n\"Baum\"\r\n") << QStringList{"Haus", "Baum"};
+    QTest::newRow("unquoted fields, one a line")
+        << QByteArray("Haus\r\nGeb\xE4ude\r\n") << QStringList{"Haus", "Gebäude"};
     QTest::newRow("unquoted fields separated by comma") << QByteArray("Haus,Baum\r\n") << QStringList{"Haus", "Baum"};
     QTest::newRow("unquoted field loses surrounding blanks") << QByteArray("  Haus \t\r\n") << QStringList{"Haus"};
-    QTest::newRow("blank lines between and after skipped") << QByteArray("\"a\"\r\n\r\n\"b\"\r\n\r\n\r\n") << QStringList{"a", "b"};
+    QTest::newRow("blank lines between and after skipped")
+        << QByteArray("\"a\"\r\n\r\n\"b\"\r\n\r\n\r\n") << QStringList{"a", "b"};
     QTest::newRow("empty quoted field") << QByteArray("\"\"\r\n\"b\"\r\n") << QStringList{"", "b"};
     QTest::newRow("Ctrl-Z ends the file") << QByteArray("\"a\"\r\n\x1A\"b\"\r\n") << QStringList{"a"};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
@@ -103,7 +112,8 @@ void TestSequentialFile::writeFieldIsOneQuotedLine()
 void TestSequentialFile::writeThenReadGivesFieldsBack()
 {
     WorkDir dir;
-    const QStringList fields{"  führend", "Komma, Punkt.", "Zitat \"so\" hier", "\"", "€uro", QString(50, QLatin1Char('x'))};
+    const QStringList fields{"  führend", "Komma, Punkt.", "Zitat \"so\" hier",
+                             "\"",        "€uro",          QString(50, QLatin1Char('x'))};
     {
         rt::OutputFile file(dir.filePath(Name));
         for (const QString &f : fields)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "codepage.h"
 #include "file_calls.h"
 #include "record_table.h"
@@ -94,7 +98,8 @@ void TestDataFile::hausGebaeudeIs78Bytes()
     QCOMPARE(save(*table), 0);
 
     const QByteArray expected = QByteArray("\x22\x48\x61\x75\x73") + QByteArray(16, '\x20') + "\x22\x0D\x0A"
-        + QByteArray("\x22\x47\x65\x62\xE4\x75\x64\x65") + QByteArray(43, '\x20') + "\x22\x0D\x0A";
+                                + QByteArray("\x22\x47\x65\x62\xE4\x75\x64\x65") + QByteArray(43, '\x20')
+                                + "\x22\x0D\x0A";
     QCOMPARE(expected.size(), 78);
     QCOMPARE(dir.read(FileName).toHex(' '), expected.toHex(' '));
 }
@@ -110,7 +115,8 @@ void TestDataFile::awkwardRecordsRoundTrip_data()
     QTest::newRow("commas") << QStringLiteral("a,b,,c") << QStringLiteral(",Komma vorn, Komma hinten,");
     QTest::newRow("umlauts and sharp s") << QStringLiteral("Äöüß") << QStringLiteral("Größenverhältnisse ÄÖÜ äöü");
     QTest::newRow("euro sign") << QStringLiteral("€-Preis") << QStringLiteral("kostet 5 € oder 10 €");
-    QTest::newRow("inner double quote") << QStringLiteral("Zoll 3\" lang") << QStringLiteral("er sagte \"ja\", dann ging er");
+    QTest::newRow("inner double quote") << QStringLiteral("Zoll 3\" lang")
+                                        << QStringLiteral("er sagte \"ja\", dann ging er");
     QTest::newRow("double quote first and last") << QStringLiteral("\"zitiert\"") << QStringLiteral("\"");
     QTest::newRow("quote in the last column") << QStringLiteral("Neunzehn Zeichen la\"") << QStringLiteral("x");
     QTest::newRow("empty fields") << QString() << QString();
@@ -154,13 +160,14 @@ void TestDataFile::unencodableCharacters_data()
         << QStringLiteral("Ω€ä") << QStringLiteral("Ωmega") << line("?\x80\xE4", 20) << line("?mega", 50);
     QTest::newRow("each unencodable character one ?")
         << QStringLiteral("Жa€Ωb") << QStringLiteral("ЖЖ") << line("?a\x80?b", 20) << line("??", 50);
-    QTest::newRow("emoji is two ?") << QStringLiteral("Haus") + house << QStringLiteral("ein ") + house + QStringLiteral(" Haus")
-                                    << line("Haus??", 20) << line("ein ?? Haus", 50);
+    QTest::newRow("emoji is two ?") << QStringLiteral("Haus") + house
+                                    << QStringLiteral("ein ") + house + QStringLiteral(" Haus") << line("Haus??", 20)
+                                    << line("ein ?? Haus", 50);
     QTest::newRow("emoji cut in half at 20 units")
         << QString(19, QLatin1Char('a')) + house << QString(49, QLatin1Char('b')) + house + QStringLiteral("zu viel")
         << line(QByteArray(19, 'a') + '?', 20) << line(QByteArray(49, 'b') + '?', 50);
-    QTest::newRow("emoji fills the field") << house.repeated(10)
-                                           << QString() << line(QByteArray(20, '?'), 20) << line(QByteArray(), 50);
+    QTest::newRow("emoji fills the field")
+        << house.repeated(10) << QString() << line(QByteArray(20, '?'), 20) << line(QByteArray(), 50);
 }
 
 void TestDataFile::unencodableCharacters()
@@ -208,11 +215,10 @@ void TestDataFile::everyByteComesBack()
     const QByteArray back = dir.read(FileName);
     QCOMPARE(back.size(), file.size());
     for (qsizetype i = 0; i < file.size(); ++i) {
-        QVERIFY2(back.at(i) == file.at(i),
-                 qPrintable(QStringLiteral("byte %1 at offset %2 came back as %3")
-                                .arg(uchar(file.at(i)), 2, 16, QLatin1Char('0'))
-                                .arg(i)
-                                .arg(uchar(back.at(i)), 2, 16, QLatin1Char('0'))));
+        QVERIFY2(back.at(i) == file.at(i), qPrintable(QStringLiteral("byte %1 at offset %2 came back as %3")
+                                                          .arg(uchar(file.at(i)), 2, 16, QLatin1Char('0'))
+                                                          .arg(i)
+                                                          .arg(uchar(back.at(i)), 2, 16, QLatin1Char('0'))));
     }
 }
 
@@ -233,44 +239,55 @@ void TestDataFile::loading_data()
     const QStringList threeExpl = numberedExplanations(3);
     auto crlfToLf = [](QByteArray b) { return b.replace("\r\n", "\n"); };
 
-    QTest::newRow("missing file is 53") << "none" << FileName << QByteArray() << "" << QByteArray() << 53 << 0 << QStringList() << QStringList();
-    QTest::newRow("empty file has no records") << "file" << FileName << QByteArray() << "" << QByteArray() << 0 << 0 << QStringList() << QStringList();
-    QTest::newRow("three records") << "file" << FileName << three << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
+    QTest::newRow("missing file is 53") << "none" << FileName << QByteArray() << "" << QByteArray() << 53 << 0
+                                        << QStringList() << QStringList();
+    QTest::newRow("empty file has no records")
+        << "file" << FileName << QByteArray() << "" << QByteArray() << 0 << 0 << QStringList() << QStringList();
+    QTest::newRow("three records") << "file" << FileName << three << "" << QByteArray() << 0 << 3 << threeTerms
+                                   << threeExpl;
     QTest::newRow("exactly 50 records") << "file" << FileName << numberedRecords(50) << "" << QByteArray() << 0 << 50
                                         << numberedTerms(50) << numberedExplanations(50);
     QTest::newRow("51 records is 9") << "file" << FileName << numberedRecords(51) << "" << QByteArray() << 9 << 51
                                      << numberedTerms(50) << numberedExplanations(50);
     QTest::newRow("odd number of fields is 62")
-        << "file" << FileName << numberedRecords(1) + "\"Begriff 2\"\r\n" << "" << QByteArray() << 62 << 2
-        << numberedTerms(2) << numberedExplanations(1);
-    QTest::newRow("single term line is 62") << "file" << FileName << QByteArray("\"Haus\"\r\n") << "" << QByteArray() << 62 << 1
-                                            << QStringList{"Haus"} << QStringList();
-    QTest::newRow("upper-case file name") << "file" << "BEGRIFFE.TXT" << three << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
-    QTest::newRow("mixed-case file name") << "file" << "Begriffe.Txt" << three << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
+        << "file" << FileName << numberedRecords(1) + "\"Begriff 2\"\r\n"
+        << "" << QByteArray() << 62 << 2 << numberedTerms(2) << numberedExplanations(1);
+    QTest::newRow("single term line is 62") << "file" << FileName << QByteArray("\"Haus\"\r\n") << "" << QByteArray()
+                                            << 62 << 1 << QStringList{"Haus"} << QStringList();
+    QTest::newRow("upper-case file name")
+        << "file"
+        << "BEGRIFFE.TXT" << three << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
+    QTest::newRow("mixed-case file name")
+        << "file"
+        << "Begriffe.Txt" << three << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
     QTest::newRow("exact lower-case name wins")
         << "file" << FileName << three << "BEGRIFFE.TXT" << recordBytes("Alt", "von der alten Diskette") << 0 << 3
         << threeTerms << threeExpl;
-    QTest::newRow("LF-only lines") << "file" << FileName << crlfToLf(three) << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
-    QTest::newRow("blank last line") << "file" << FileName << three + "\r\n" << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
-    QTest::newRow("last line without line end") << "file" << FileName << three.chopped(2) << "" << QByteArray() << 0 << 3
-                                                << threeTerms << threeExpl;
-    QTest::newRow("unquoted fields") << "file" << FileName << QByteArray("Haus\r\nGeb\xE4ude\r\nBaum\r\nPflanze\r\n") << ""
-                                     << QByteArray() << 0 << 2 << QStringList{"Haus", "Baum"} << QStringList{"Gebäude", "Pflanze"};
+    QTest::newRow("LF-only lines") << "file" << FileName << crlfToLf(three) << "" << QByteArray() << 0 << 3
+                                   << threeTerms << threeExpl;
+    QTest::newRow("blank last line") << "file" << FileName << three + "\r\n"
+                                     << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
+    QTest::newRow("last line without line end")
+        << "file" << FileName << three.chopped(2) << "" << QByteArray() << 0 << 3 << threeTerms << threeExpl;
+    QTest::newRow("unquoted fields") << "file" << FileName << QByteArray("Haus\r\nGeb\xE4ude\r\nBaum\r\nPflanze\r\n")
+                                     << "" << QByteArray() << 0 << 2 << QStringList{"Haus", "Baum"}
+                                     << QStringList{"Gebäude", "Pflanze"};
     QTest::newRow("unquoted fields separated by comma")
-        << "file" << FileName << QByteArray("Haus,Geb\xE4ude\r\n") << "" << QByteArray() << 0 << 1 << QStringList{"Haus"}
-        << QStringList{"Gebäude"};
+        << "file" << FileName << QByteArray("Haus,Geb\xE4ude\r\n") << "" << QByteArray() << 0 << 1
+        << QStringList{"Haus"} << QStringList{"Gebäude"};
     QTest::newRow("short quoted fields are padded")
-        << "file" << FileName << QByteArray("\"Haus\"\r\n\"Geb\xE4ude\"\r\n") << "" << QByteArray() << 0 << 1 << QStringList{"Haus"}
-        << QStringList{"Gebäude"};
+        << "file" << FileName << QByteArray("\"Haus\"\r\n\"Geb\xE4ude\"\r\n") << "" << QByteArray() << 0 << 1
+        << QStringList{"Haus"} << QStringList{"Gebäude"};
     QTest::newRow("over-long fields are cut")
-        << "file" << FileName << '"' + QByteArray(30, 'T') + "\"\r\n\"" + QByteArray(60, 'E') + "\"\r\n" << "" << QByteArray() << 0 << 1
-        << QStringList{QString(20, QLatin1Char('T'))} << QStringList{QString(50, QLatin1Char('E'))};
-    QTest::newRow("directory named begriffe.txt") << "dir" << FileName << QByteArray() << "" << QByteArray() << 75 << 0
-                                                  << QStringList() << QStringList();
-    QTest::newRow("FIFO named begriffe.txt") << "fifo" << FileName << QByteArray() << "" << QByteArray() << 75 << 0
-                                             << QStringList() << QStringList();
-    QTest::newRow("dangling symbolic link") << "dangling link" << FileName << QByteArray() << "" << QByteArray() << 53 << 0
-                                            << QStringList() << QStringList();
+        << "file" << FileName << '"' + QByteArray(30, 'T') + "\"\r\n\"" + QByteArray(60, 'E') + "\"\r\n"
+        << "" << QByteArray() << 0 << 1 << QStringList{QString(20, QLatin1Char('T'))}
+        << QStringList{QString(50, QLatin1Char('E'))};
+    QTest::newRow("directory named begriffe.txt")
+        << "dir" << FileName << QByteArray() << "" << QByteArray() << 75 << 0 << QStringList() << QStringList();
+    QTest::newRow("FIFO named begriffe.txt")
+        << "fifo" << FileName << QByteArray() << "" << QByteArray() << 75 << 0 << QStringList() << QStringList();
+    QTest::newRow("dangling symbolic link") << "dangling link" << FileName << QByteArray() << "" << QByteArray() << 53
+                                            << 0 << QStringList() << QStringList();
 }
 
 void TestDataFile::loading()

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "file_calls.h"
 #include "record_table.h"
 #include "work_dir.h"
@@ -34,7 +38,7 @@ void fill(RecordTable &table, int count, const QString &prefix)
 
 int modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -51,7 +55,8 @@ class SmallDisk
 {
 public:
     SmallDisk(const WorkDir &work, const QString &options)
-        : m_dir(work.filePath(QStringLiteral("laufwerk"))), m_previous(QDir::currentPath())
+        : m_dir(work.filePath(QStringLiteral("laufwerk")))
+        , m_previous(QDir::currentPath())
     {
         if (::geteuid() != 0) {
             m_why = QStringLiteral("mounting a small tmpfs needs root");
@@ -87,7 +92,8 @@ public:
     // Writes a filler file until the file system has no room left.
     bool fillUp()
     {
-        const int fd = ::open(QFile::encodeName(filePath(QStringLiteral("fueller"))).constData(), O_WRONLY | O_CREAT, 0644);
+        const int fd =
+            ::open(QFile::encodeName(filePath(QStringLiteral("fueller"))).constData(), O_WRONLY | O_CREAT, 0644);
         if (fd < 0)
             return false;
         const QByteArray block(512, 'x');
@@ -97,8 +103,7 @@ public:
                 full = errno == ENOSPC;
         }
         // Single bytes into the last partial page, so not one byte is left.
-        while (full && ::write(fd, "x", 1) == 1) {
-        }
+        while (full && ::write(fd, "x", 1) == 1) {}
         ::close(fd);
         return full;
     }
@@ -182,16 +187,28 @@ void TestDataFileSaving::newFileFollowsUmask()
 
 void TestDataFileSaving::symbolicLinkStaysLink_data()
 {
-    QTest::addColumn<QString>("linkText");      // what begriffe.txt points to
-    QTest::addColumn<QString>("secondLink");    // a further link on the way, if any
+    QTest::addColumn<QString>("linkText"); // what begriffe.txt points to
+    QTest::addColumn<QString>("secondLink"); // a further link on the way, if any
     QTest::addColumn<QString>("secondText");
-    QTest::addColumn<QString>("realFile");      // the file that is rewritten
+    QTest::addColumn<QString>("realFile"); // the file that is rewritten
     QTest::addColumn<bool>("realFileExists");
 
-    QTest::newRow("relative link into a subdirectory") << "daten/echt.txt" << "" << "" << "daten/echt.txt" << true;
-    QTest::newRow("absolute link") << "<abs>daten/echt.txt" << "" << "" << "daten/echt.txt" << true;
-    QTest::newRow("chain of two links") << "zwischen.txt" << "zwischen.txt" << "daten/echt.txt" << "daten/echt.txt" << true;
-    QTest::newRow("link to a file not yet there") << "daten/neu.txt" << "" << "" << "daten/neu.txt" << false;
+    QTest::newRow("relative link into a subdirectory") << "daten/echt.txt"
+                                                       << ""
+                                                       << ""
+                                                       << "daten/echt.txt" << true;
+    QTest::newRow("absolute link") << "<abs>daten/echt.txt"
+                                   << ""
+                                   << ""
+                                   << "daten/echt.txt" << true;
+    QTest::newRow("chain of two links") << "zwischen.txt"
+                                        << "zwischen.txt"
+                                        << "daten/echt.txt"
+                                        << "daten/echt.txt" << true;
+    QTest::newRow("link to a file not yet there") << "daten/neu.txt"
+                                                  << ""
+                                                  << ""
+                                                  << "daten/neu.txt" << false;
 }
 
 void TestDataFileSaving::symbolicLinkStaysLink()
@@ -211,9 +228,12 @@ void TestDataFileSaving::symbolicLinkStaysLink()
         dir.write(realFile, old);
         QCOMPARE(::chmod(QFile::encodeName(dir.filePath(realFile)).constData(), 0604), 0);
     }
-    QCOMPARE(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(dir.filePath(FileName)).constData()), 0);
+    QCOMPARE(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(dir.filePath(FileName)).constData()),
+             0);
     if (!secondLink.isEmpty())
-        QCOMPARE(::symlink(QFile::encodeName(secondText).constData(), QFile::encodeName(dir.filePath(secondLink)).constData()), 0);
+        QCOMPARE(::symlink(QFile::encodeName(secondText).constData(),
+                           QFile::encodeName(dir.filePath(secondLink)).constData()),
+                 0);
 
     RecordTable table;
     fill(table, 3, QStringLiteral("Neu"));

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "error_number.h"
 #include "record_table.h"
 
@@ -180,22 +184,36 @@ void TestRecordTable::duplicateRule_data()
 
     const QString twenty = QStringLiteral("Kraftfahrzeugsteuer!");
     QCOMPARE(twenty.size(), 20);
-    QTest::newRow("identical") << "Haus" << "Haus" << true;
-    QTest::newRow("letter case differs") << "haus" << "HAUS" << true;
-    QTest::newRow("typed with trailing spaces") << "haus" << "HAUS   " << true;
-    QTest::newRow("umlaut a against A") << "gebäude" << "GEBÄUDE" << true;
-    QTest::newRow("umlauts o and u") << "Öl und Übel" << "öl UND übel" << true;
-    QTest::newRow("umlaut is not its plain letter") << "Gebaude" << "Gebäude" << false;
-    QTest::newRow("typed with a leading space") << "Haus" << " Haus" << false;
-    QTest::newRow("stored with a leading space") << " Haus" << "Haus" << false;
-    QTest::newRow("leading spaces on both sides") << "  Haus" << "  HAUS" << true;
-    QTest::newRow("typed is a prefix") << "Hausboot" << "Haus" << false;
-    QTest::newRow("different term") << "Haus" << "Baum" << false;
+    QTest::newRow("identical") << "Haus"
+                               << "Haus" << true;
+    QTest::newRow("letter case differs") << "haus"
+                                         << "HAUS" << true;
+    QTest::newRow("typed with trailing spaces") << "haus"
+                                                << "HAUS   " << true;
+    QTest::newRow("umlaut a against A") << "gebäude"
+                                        << "GEBÄUDE" << true;
+    QTest::newRow("umlauts o and u") << "Öl und Übel"
+                                     << "öl UND übel" << true;
+    QTest::newRow("umlaut is not its plain letter") << "Gebaude"
+                                                    << "Gebäude" << false;
+    QTest::newRow("typed with a leading space") << "Haus"
+                                                << " Haus" << false;
+    QTest::newRow("stored with a leading space") << " Haus"
+                                                 << "Haus" << false;
+    QTest::newRow("leading spaces on both sides") << "  Haus"
+                                                  << "  HAUS" << true;
+    QTest::newRow("typed is a prefix") << "Hausboot"
+                                       << "Haus" << false;
+    QTest::newRow("different term") << "Haus"
+                                    << "Baum" << false;
     QTest::newRow("typed over 20 characters") << twenty << twenty + QStringLiteral("s") << false;
-    QTest::newRow("over 20 only by trailing spaces") << "Haus" << "haus" + QString(30, QLatin1Char(' ')) << true;
+    QTest::newRow("over 20 only by trailing spaces") << "Haus"
+                                                     << "haus" + QString(30, QLatin1Char(' ')) << true;
     QTest::newRow("exactly 20 characters") << twenty << twenty.toLower() << true;
-    QTest::newRow("empty typed against a term") << "Haus" << "" << false;
-    QTest::newRow("trailing tab is not trimmed") << "Haus" << "Haus\t" << false;
+    QTest::newRow("empty typed against a term") << "Haus"
+                                                << "" << false;
+    QTest::newRow("trailing tab is not trimmed") << "Haus"
+                                                 << "Haus\t" << false;
 }
 
 void TestRecordTable::duplicateRule()

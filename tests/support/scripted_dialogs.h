@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "dialogs.h"
@@ -51,5 +55,6 @@ char *toString(const ScriptedDialogs::Shown &shown);
 
 // A shown message box, for comparisons: OK only with the application title
 // unless given.
-ScriptedDialogs::Shown box(const QString &text, int buttons = rt::OkOnly, const QString &title = QStringLiteral("Termika"));
+ScriptedDialogs::Shown box(const QString &text, int buttons = rt::OkOnly,
+                           const QString &title = QStringLiteral("Termika"));
 ScriptedDialogs::Shown beepSound();

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "work_dir.h"
 
 #include "codepage.h"
@@ -41,5 +45,5 @@ bool WorkDir::exists(const QString &name) const
 QByteArray recordBytes(const QString &begriff, const QString &erklaerung)
 {
     return '"' + rt::encodeCp1252(begriff.leftJustified(20, QLatin1Char(' '), true)) + "\"\r\n\""
-        + rt::encodeCp1252(erklaerung.leftJustified(50, QLatin1Char(' '), true)) + "\"\r\n";
+           + rt::encodeCp1252(erklaerung.leftJustified(50, QLatin1Char(' '), true)) + "\"\r\n";
 }

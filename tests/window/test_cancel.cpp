@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -184,7 +188,8 @@ void TestCancel::earlierChangesStayOfferedForSaving()
 
     f.click(f.w().cmdAbbrechen);
 
-    QCOMPARE(f.dialogs.shown, ShownList({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
+    QCOMPARE(f.dialogs.shown,
+             ShownList({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
     QVERIFY(f.w().isUnloaded());
     QCOMPARE(f.fileBytes(),
              fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}, {"Haus", "Gebäude"}}));

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -11,7 +15,6 @@ using ShownList = QList<Shown>;
 using Records = QList<QPair<QString, QString>>;
 
 namespace {
-
 
 QString full(const QString &term)
 {
@@ -181,17 +184,19 @@ void TestCommit::addQuotesTypedText_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QStringList>("list");
-    QTest::newRow("über 20 Zeichen")
-        << Records() << "Donaudampfschifffahrtsgesellschaft" << "Donaudampfschifffahr" << QStringList({"Donaudampfschifffahr"});
-    QTest::newRow("Leerzeichen hinten") << Records() << "Haus  " << "Haus" << QStringList({"Haus"});
-    QTest::newRow("Leerzeichen vorn") << Records({{"Haus", "Gebäude"}}) << " Haus" << " Haus" << QStringList({" Haus", "Haus"});
-    QTest::newRow("genau 20 Zeichen") << Records() << "Zwanzigzeichenbegrif" << "Zwanzigzeichenbegrif"
-                                      << QStringList({"Zwanzigzeichenbegrif"});
+    QTest::newRow("über 20 Zeichen") << Records() << "Donaudampfschifffahrtsgesellschaft"
+                                     << "Donaudampfschifffahr" << QStringList({"Donaudampfschifffahr"});
+    QTest::newRow("Leerzeichen hinten") << Records() << "Haus  "
+                                        << "Haus" << QStringList({"Haus"});
+    QTest::newRow("Leerzeichen vorn") << Records({{"Haus", "Gebäude"}}) << " Haus"
+                                      << " Haus" << QStringList({" Haus", "Haus"});
+    QTest::newRow("genau 20 Zeichen") << Records() << "Zwanzigzeichenbegrif"
+                                      << "Zwanzigzeichenbegrif" << QStringList({"Zwanzigzeichenbegrif"});
     // Compared whole, the long term is new; cut to 20 it equals a stored one,
     // and the table then holds both.
     QTest::newRow("gekürzt gleich einem Begriff")
-        << Records({{"Donaudampfschifffahr", "kurz"}}) << "Donaudampfschifffahrtskapitän" << "Donaudampfschifffahr"
-        << QStringList({"Donaudampfschifffahr", "Donaudampfschifffahr"});
+        << Records({{"Donaudampfschifffahr", "kurz"}}) << "Donaudampfschifffahrtskapitän"
+        << "Donaudampfschifffahr" << QStringList({"Donaudampfschifffahr", "Donaudampfschifffahr"});
 }
 
 void TestCommit::addQuotesTypedText()
@@ -259,8 +264,10 @@ void TestCommit::fullTable_data()
     QTest::addColumn<bool>("refused");
     // The duplicate test comes first, so a known term never meets the
     // capacity refusal.
-    QTest::newRow("neuer Begriff") << "Neu" << "Es kann kein Satz mehr gespeichert werden" << true;
-    QTest::newRow("Begriff schon da") << "begriff 07" << "Der Begriff befindet sich bereits in der Liste!" << false;
+    QTest::newRow("neuer Begriff") << "Neu"
+                                   << "Es kann kein Satz mehr gespeichert werden" << true;
+    QTest::newRow("Begriff schon da") << "begriff 07"
+                                      << "Der Begriff befindet sich bereits in der Liste!" << false;
 }
 
 void TestCommit::fullTable()
@@ -290,7 +297,8 @@ void TestCommit::fullTable()
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerCancel});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.shown, ShownList({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
+    QCOMPARE(f.dialogs.shown,
+             ShownList({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
     QVERIFY(f.w().isUnloaded());
     QCOMPARE(f.fileBytes(), file);
 }
@@ -309,20 +317,26 @@ void TestCommit::change_data()
         << "Maus" << QString() << QString() << "geänderter Datensatz zum Begriff Maus wurde übernommen!"
         << Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}})
         << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
-    QTest::newRow("neue Erklärung")
-        << "Zebra" << QString() << "Pferd mit Streifen" << "geänderter Datensatz zum Begriff Zebra wurde übernommen!"
-        << Records({{"Zebra", "Pferd mit Streifen"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}})
-        << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
+    QTest::newRow("neue Erklärung") << "Zebra" << QString() << "Pferd mit Streifen"
+                                    << "geänderter Datensatz zum Begriff Zebra wurde übernommen!"
+                                    << Records(
+                                           {{"Zebra", "Pferd mit Streifen"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}})
+                                    << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
     QTest::newRow("neuer Begriff, alter Platz")
-        << "Zebra" << "Ameise" << QString() << "geänderter Datensatz zum Begriff Ameise wurde übernommen!"
+        << "Zebra"
+        << "Ameise" << QString() << "geänderter Datensatz zum Begriff Ameise wurde übernommen!"
         << Records({{"Ameise", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}})
         << QStringList({"Ameise", "Apfel", "Maus"}) << QList<int>({1, 2, 3});
     QTest::newRow("Begriff eines anderen Satzes")
-        << "Maus" << "apfel" << "Nagetier" << "geänderter Datensatz zum Begriff apfel wurde übernommen!"
+        << "Maus"
+        << "apfel"
+        << "Nagetier"
+        << "geänderter Datensatz zum Begriff apfel wurde übernommen!"
         << Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"apfel", "Nagetier"}})
         << QStringList({"apfel", "Apfel", "Zebra"}) << QList<int>({3, 2, 1});
     QTest::newRow("Leerzeichen hinten getippt")
-        << "Apfel" << "Birne   " << QString() << "geänderter Datensatz zum Begriff Birne wurde übernommen!"
+        << "Apfel"
+        << "Birne   " << QString() << "geänderter Datensatz zum Begriff Birne wurde übernommen!"
         << Records({{"Zebra", "gestreift"}, {"Birne", "Frucht"}, {"Maus", "Nagetier"}})
         << QStringList({"Birne", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
 }
@@ -375,16 +389,20 @@ void TestCommit::deleteRecord_data()
     const Records zam = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
     QTest::newRow("einziger Satz") << Records({{"Haus", "Gebäude"}}) << "Haus" << QString()
                                    << "Datensatz zum Begriff Haus wurde gelöscht!" << Records() << QList<int>();
-    QTest::newRow("letzter von mehreren") << zam << "Maus" << QString() << "Datensatz zum Begriff Maus wurde gelöscht!"
-                                          << Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}) << QList<int>({2, 1});
+    QTest::newRow("letzter von mehreren")
+        << zam << "Maus" << QString() << "Datensatz zum Begriff Maus wurde gelöscht!"
+        << Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}) << QList<int>({2, 1});
     QTest::newRow("erster von mehreren") << zam << "Zebra" << QString() << "Datensatz zum Begriff Zebra wurde gelöscht!"
                                          << Records({{"Apfel", "Frucht"}, {"Maus", "Nagetier"}}) << QList<int>({1, 2});
-    QTest::newRow("mittlerer von mehreren") << zam << "Apfel" << QString() << "Datensatz zum Begriff Apfel wurde gelöscht!"
-                                            << Records({{"Zebra", "gestreift"}, {"Maus", "Nagetier"}}) << QList<int>({2, 1});
+    QTest::newRow("mittlerer von mehreren")
+        << zam << "Apfel" << QString() << "Datensatz zum Begriff Apfel wurde gelöscht!"
+        << Records({{"Zebra", "gestreift"}, {"Maus", "Nagetier"}}) << QList<int>({2, 1});
     // The double-clicked record goes; the confirmation quotes the box.
     QTest::newRow("Begriff im Feld überschrieben")
-        << zam << "Maus" << "Katze" << "Datensatz zum Begriff Katze wurde gelöscht!"
-        << Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}) << QList<int>({2, 1});
+        << zam << "Maus"
+        << "Katze"
+        << "Datensatz zum Begriff Katze wurde gelöscht!" << Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}})
+        << QList<int>({2, 1});
 }
 
 void TestCommit::deleteRecord()
@@ -441,7 +459,8 @@ void TestCommit::deleteAnsweredNo()
     f.start(fileOf(stored));
     f.clickOption(2);
     f.doubleClickEntry(QStringLiteral("Maus"));
-    const ShownList question = {box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes")};
+    const ShownList question = {
+        box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes")};
     f.dialogs.answer({rt::AnswerNo});
 
     f.altKey('e');
@@ -462,8 +481,8 @@ void TestCommit::deleteAnsweredNo()
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerYes});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(),
-             QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?", "Datensatz zum Begriff Maus wurde gelöscht!"}));
+    QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",
+                                             "Datensatz zum Begriff Maus wurde gelöscht!"}));
     QCOMPARE(tableOf(f), Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}));
 }
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "application.h"
@@ -47,10 +51,12 @@ struct Call
 
 char *toString(const Call &c)
 {
-    return QTest::toString(QStringLiteral("[%1 | %2]").arg(c.text, c.nested ? QStringLiteral("nested") : QStringLiteral("event")));
+    return QTest::toString(
+        QStringLiteral("[%1 | %2]").arg(c.text, c.nested ? QStringLiteral("nested") : QStringLiteral("event")));
 }
 
-const QStringList germanOrder = {"apfel", "Apfel", "Äpfel", "Äther", "birke", "Birne", "Maus", "Ofen", "Öl", "Ozean", "Zebra"};
+const QStringList germanOrder = {"apfel", "Apfel", "Äpfel", "Äther", "birke", "Birne",
+                                 "Maus",  "Ofen",  "Öl",    "Ozean", "Zebra"};
 
 } // namespace
 
@@ -99,13 +105,19 @@ void TestControls::textWrite_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<int>("changes");
 
-    QTest::newRow("empty to text: one nested Change") << "" << "Haus" << 1;
-    QTest::newRow("text to empty: one nested Change") << "Haus" << "" << 1;
-    QTest::newRow("other text: one nested Change") << "Haus" << "Maus" << 1;
-    QTest::newRow("a trailing space more is a change") << "Haus" << "Haus " << 1;
-    QTest::newRow("the same text: nothing runs") << "Haus" << "Haus" << 0;
+    QTest::newRow("empty to text: one nested Change") << ""
+                                                      << "Haus" << 1;
+    QTest::newRow("text to empty: one nested Change") << "Haus"
+                                                      << "" << 1;
+    QTest::newRow("other text: one nested Change") << "Haus"
+                                                   << "Maus" << 1;
+    QTest::newRow("a trailing space more is a change") << "Haus"
+                                                       << "Haus " << 1;
+    QTest::newRow("the same text: nothing runs") << "Haus"
+                                                 << "Haus" << 0;
     QTest::newRow("a field at full width") << "" << QStringLiteral("Frucht").leftJustified(50) << 1;
-    QTest::newRow("empty over empty: nothing runs") << "" << "" << 0;
+    QTest::newRow("empty over empty: nothing runs") << ""
+                                                    << "" << 0;
 }
 
 void TestControls::textWrite()
@@ -386,10 +398,14 @@ void TestControls::accessKeysUnderEveryCaption_data()
     QTest::addColumn<QString>("ende");
     QTest::addColumn<QString>("abbrechen");
 
-    QTest::newRow("nothing pending") << "&Ende" << "Programm &abbrechen";
-    QTest::newRow("Erfassen pending") << "&Erfasste Daten übernehmen" << "Erfassung &abbrechen";
-    QTest::newRow("Ändern pending") << "Änderung übern&ehmen" << "Änderung &abbrechen";
-    QTest::newRow("Löschen pending") << "Löschung vorn&ehmen" << "Löschung &abbrechen";
+    QTest::newRow("nothing pending") << "&Ende"
+                                     << "Programm &abbrechen";
+    QTest::newRow("Erfassen pending") << "&Erfasste Daten übernehmen"
+                                      << "Erfassung &abbrechen";
+    QTest::newRow("Ändern pending") << "Änderung übern&ehmen"
+                                    << "Änderung &abbrechen";
+    QTest::newRow("Löschen pending") << "Löschung vorn&ehmen"
+                                     << "Löschung &abbrechen";
 }
 
 void TestControls::accessKeysUnderEveryCaption()
@@ -492,7 +508,8 @@ void TestControls::captionsFitTheirButtons()
         option.initFrom(button);
         const QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         const QFontMetrics metrics(button->font());
-        const QRect needed = metrics.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+        const QRect needed =
+            metrics.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
         QVERIFY2(area.contains(needed), qPrintable(caption));
         const bool oneLine = metrics.horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) <= area.width();
         QCOMPARE(needed.height() >= 2 * metrics.height(), !oneLine);

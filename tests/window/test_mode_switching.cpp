@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -81,7 +85,7 @@ struct Pending
 
     static Pending of(WindowFixture &f)
     {
-        return {f.w().txtBegriff->text(),     f.w().txtErklaerung->text(), f.w().txtBegriff->isEnabled(),
+        return {f.w().txtBegriff->text(),       f.w().txtErklaerung->text(),    f.w().txtBegriff->isEnabled(),
                 f.w().lstBegriffe->isEnabled(), f.w().lstBegriffe->listIndex(), f.listTexts()};
     }
 };
@@ -243,8 +247,10 @@ void TestModeSwitching::refused_data()
     const QString keineLoeschen = QStringLiteral("Es sind keine Datensätze zum Löschen vorhanden");
     const QString voll = QStringLiteral("Es kann kein weiterer Datensatz erfaßt werden!");
     for (const auto &[pending, name] : {std::pair{false, "leer"}, std::pair{true, "mit Eingabe"}}) {
-        QTest::addRow("keine Sätze, Erfassen nach Ändern, %s", name) << 0 << 0 << 1 << pending << keineAendern << "txtBegriff";
-        QTest::addRow("keine Sätze, Erfassen nach Löschen, %s", name) << 0 << 0 << 2 << pending << keineLoeschen << "txtBegriff";
+        QTest::addRow("keine Sätze, Erfassen nach Ändern, %s", name)
+            << 0 << 0 << 1 << pending << keineAendern << "txtBegriff";
+        QTest::addRow("keine Sätze, Erfassen nach Löschen, %s", name)
+            << 0 << 0 << 2 << pending << keineLoeschen << "txtBegriff";
         QTest::addRow("50 Sätze, Ändern nach Erfassen, %s", name) << 50 << 1 << 0 << pending << voll << "lstBegriffe";
         QTest::addRow("50 Sätze, Löschen nach Erfassen, %s", name) << 50 << 2 << 0 << pending << voll << "lstBegriffe";
     }
@@ -340,8 +346,8 @@ void TestModeSwitching::afterDeletingTheLastRecord()
     makePending(f, 0);
     f.dialogs.answer({rt::AnswerYes});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(),
-             QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?", "Datensatz zum Begriff Haus wurde gelöscht!"}));
+    QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",
+                                             "Datensatz zum Begriff Haus wurde gelöscht!"}));
     QCOMPARE(int(f.w().tabelle.anzahl), 0);
     QVERIFY(!f.w().lstBegriffe->isEnabled());
     f.dialogs.clear();

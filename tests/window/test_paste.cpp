@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -72,8 +76,14 @@ void TestPaste::arrivesOnOneLine_data()
         {"CR alone", QStringLiteral("Haus\rBau"), QStringLiteral("Haus Bau")},
         {"two lines ended by CR LF", QStringLiteral("eins\r\nzwei\r\n"), QStringLiteral("eins zwei ")},
         {"tab", QStringLiteral("Soll\tHaben"), QStringLiteral("Soll Haben")},
-        {"bell character dropped", QStringLiteral("Glo\x07" "cke"), QStringLiteral("Glocke")},
-        {"escape and DEL dropped", QStringLiteral("\x1b" "Tür\x7f"), QStringLiteral("Tür")},
+        {"bell character dropped",
+         QStringLiteral("Glo\x07"
+                        "cke"),
+         QStringLiteral("Glocke")},
+        {"escape and DEL dropped",
+         QStringLiteral("\x1b"
+                        "Tür\x7f"),
+         QStringLiteral("Tür")},
         {"Unicode line separator", QStringLiteral("Öl") + QChar(QChar::LineSeparator) + QStringLiteral("Ähre"),
          QStringLiteral("Öl Ähre")},
         {"only a control character: nothing arrives", QStringLiteral("\x01"), QString()},

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -69,7 +73,9 @@ void TestPendingCaptions::afterEveryKeystroke_data()
     QTest::newRow("Erfassen: one space in each box is pending")
         << 0 << QList<Step>({typeInto('B', " ", "-"), typeInto('E', " ", "P")});
     QTest::newRow("Erfassen: emptying the term box, then typing again")
-        << 0 << QList<Step>({typeInto('B', "Maß", "---"), typeInto('E', "x", "P"), eraseBox('B', 3), typeInto('B', "ß", "P")});
+        << 0
+        << QList<Step>(
+               {typeInto('B', "Maß", "---"), typeInto('E', "x", "P"), eraseBox('B', 3), typeInto('B', "ß", "P")});
     QTest::newRow("Erfassen: emptying the explanation box")
         << 0 << QList<Step>({typeInto('B', "Tür", "---"), typeInto('E', "zu", "PP"), eraseBox('E', 2)});
     for (int mode : {1, 2}) {
@@ -79,7 +85,10 @@ void TestPendingCaptions::afterEveryKeystroke_data()
         QTest::addRow("%s: emptying the term after a double-click, then typing", name)
             << mode << QList<Step>({doubleClick("Maus"), eraseBox('B', 20), typeInto('B', "Mäuse", "PPPPP")});
         QTest::addRow("%s: emptying both boxes", name)
-            << mode << QList<Step>({doubleClick("Zebra"), eraseBox('B', 20), {Step::Erase, 'E', QString(), QString(50, QLatin1Char('-'))}});
+            << mode
+            << QList<Step>({doubleClick("Zebra"),
+                            eraseBox('B', 20),
+                            {Step::Erase, 'E', QString(), QString(50, QLatin1Char('-'))}});
     }
 }
 
@@ -101,7 +110,8 @@ void TestPendingCaptions::afterEveryKeystroke()
         const bool pending = w.vorgang_offen == rt::True;
         seen += pending ? QLatin1Char('P') : QLatin1Char('-');
         const QString ende = pending ? QString::fromUtf8(pendingEnde[mode]) : QStringLiteral("&Ende");
-        const QString abbrechen = pending ? QString::fromUtf8(pendingAbbrechen[mode]) : QStringLiteral("Programm &abbrechen");
+        const QString abbrechen =
+            pending ? QString::fromUtf8(pendingAbbrechen[mode]) : QStringLiteral("Programm &abbrechen");
         // The flag and the captions always agree, and the flag says whether
         // both boxes hold text.
         QCOMPARE(f.endCaption(), ende);

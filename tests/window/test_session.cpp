@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -21,7 +25,8 @@ private slots:
 namespace {
 
 const Shown saveQuestion = box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern");
-const Shown deleteQuestion = box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes");
+const Shown deleteQuestion =
+    box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes");
 
 // Both boxes emptied, then filled, as the user retypes an entry.
 void retype(WindowFixture &f, const QString &begriff, const QString &erklaerung)
@@ -63,15 +68,15 @@ void TestSession::addChangeDeleteAndSave()
     f.dialogs.answer({rt::AnswerOk});
     f.click(f.w().cmdEnde);
 
-    QCOMPARE(f.dialogs.shown, ShownList({
-                                  box("Datensatz zum Begriff Birne wurde übernommen!"),
-                                  box("Datensatz zum Begriff Öl wurde übernommen!"),
-                                  box("geänderter Datensatz zum Begriff Ratte wurde übernommen!", rt::OkOnly,
-                                      "Datemsatzänderung"),
-                                  deleteQuestion,
-                                  box("Datensatz zum Begriff Zebra wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
-                                  saveQuestion,
-                              }));
+    QCOMPARE(f.dialogs.shown,
+             ShownList({
+                 box("Datensatz zum Begriff Birne wurde übernommen!"),
+                 box("Datensatz zum Begriff Öl wurde übernommen!"),
+                 box("geänderter Datensatz zum Begriff Ratte wurde übernommen!", rt::OkOnly, "Datemsatzänderung"),
+                 deleteQuestion,
+                 box("Datensatz zum Begriff Zebra wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
+                 saveQuestion,
+             }));
     QCOMPARE(f.dialogs.unanswered(), 0);
     QVERIFY(f.w().isUnloaded());
 
@@ -83,8 +88,10 @@ void TestSession::addChangeDeleteAndSave()
                            {"Birne", "Obst, süß"},
                            {"Öl", "flüssig"}}));
     // The changed record, byte by byte in code page 1252.
-    const QByteArray ratte = "\"Ratte" + QByteArray(15, ' ') + "\"\r\n" + "\"Nagetier, gr\xF6\xDF" "er" + QByteArray(34, ' ')
-                             + "\"\r\n";
+    const QByteArray ratte = "\"Ratte" + QByteArray(15, ' ') + "\"\r\n"
+                             + "\"Nagetier, gr\xF6\xDF"
+                               "er"
+                             + QByteArray(34, ' ') + "\"\r\n";
     QCOMPARE(file.mid(78, 78), ratte);
 }
 
@@ -102,11 +109,11 @@ void TestSession::deletingEverythingEmptiesTheFile()
 
     f.click(f.w().cmdAbbrechen);
 
-    QCOMPARE(f.dialogs.shown, ShownList({deleteQuestion,
-                                         box("Datensatz zum Begriff Haus wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
-                                         deleteQuestion,
-                                         box("Datensatz zum Begriff Dach wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
-                                         saveQuestion}));
+    QCOMPARE(
+        f.dialogs.shown,
+        ShownList({deleteQuestion, box("Datensatz zum Begriff Haus wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
+                   deleteQuestion, box("Datensatz zum Begriff Dach wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
+                   saveQuestion}));
     QVERIFY(f.w().isUnloaded());
     QVERIFY(f.dir.exists(QStringLiteral("begriffe.txt")));
     QCOMPARE(f.fileBytes(), QByteArray());

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "caption_controls.h"
@@ -35,7 +39,7 @@ QString padded(const QString &begriff)
 // bytes mean nobody wrote it.
 ino_t inodeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_ino;
@@ -51,15 +55,19 @@ bool anyWindowVisible()
 QStringList stateOf(frmTermika &w, const WindowFixture &f)
 {
     QStringList state;
-    state << QStringLiteral("anzahl=%1").arg(int(w.tabelle.anzahl)) << QStringLiteral("geaendert=%1").arg(int(w.geaendert))
-          << QStringLiteral("vorgang_offen=%1").arg(int(w.vorgang_offen)) << QStringLiteral("modus=%1").arg(int(w.modus))
+    state << QStringLiteral("anzahl=%1").arg(int(w.tabelle.anzahl))
+          << QStringLiteral("geaendert=%1").arg(int(w.geaendert))
+          << QStringLiteral("vorgang_offen=%1").arg(int(w.vorgang_offen))
+          << QStringLiteral("modus=%1").arg(int(w.modus))
           << QStringLiteral("txtBegriff=[%1] %2").arg(w.txtBegriff->text()).arg(w.txtBegriff->isEnabled())
           << QStringLiteral("txtErklaerung=[%1] %2").arg(w.txtErklaerung->text()).arg(w.txtErklaerung->isEnabled())
           << QStringLiteral("cmdEnde=") + f.endCaption() << QStringLiteral("cmdAbbrechen=") + f.cancelCaption()
           << QStringLiteral("option=%1").arg(f.selectedOption())
           << QStringLiteral("list=%1 %2").arg(f.listTexts().join(QLatin1Char('|'))).arg(w.lstBegriffe->isEnabled());
     for (int k = 1; k <= w.tabelle.anzahl; ++k)
-        state << QStringLiteral("satz %1=[%2][%3]").arg(k).arg(w.tabelle.daten(k).begriff.text(), w.tabelle.daten(k).erklaerung.text());
+        state << QStringLiteral("satz %1=[%2][%3]")
+                     .arg(k)
+                     .arg(w.tabelle.daten(k).begriff.text(), w.tabelle.daten(k).erklaerung.text());
     return state;
 }
 
@@ -96,7 +104,10 @@ const Shown saveQuestion = box("Sollen die Datensätze gespeichert werden", rt::
 class FailingDisk
 {
 public:
-    explicit FailingDisk(const QString &dir) : m_dir(dir) {}
+    explicit FailingDisk(const QString &dir)
+        : m_dir(dir)
+    {
+    }
     ~FailingDisk() { release(); }
 
     bool tmpfs(const char *options)
@@ -121,8 +132,7 @@ public:
         QFile filler(QDir(m_dir).filePath(QStringLiteral("fuellung")));
         QVERIFY(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) {}
     }
     void freeSpace() { QVERIFY(QFile::remove(QDir(m_dir).filePath(QStringLiteral("fuellung")))); }
 
@@ -394,8 +404,9 @@ void TestStartAndEnd::failedSave()
     endBy(f, Ending(how));
 
     QCOMPARE(f.dialogs.shown,
-             QList<Shown>({saveQuestion,
-                           box(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. %1").arg(error))}));
+             QList<Shown>(
+                 {saveQuestion,
+                  box(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. %1").arg(error))}));
     QVERIFY(!f.w().isUnloaded());
     QVERIFY(f.w().isVisible());
     QCOMPARE(stateOf(f.w(), f), state);

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -35,7 +39,7 @@ struct Moment
     friend bool operator==(const Moment &a, const Moment &b)
     {
         return a.begriff == b.begriff && a.erklaerungEnabled == b.erklaerungEnabled && a.vorgangOffen == b.vorgangOffen
-            && a.ende == b.ende && a.abbrechen == b.abbrechen;
+               && a.ende == b.ende && a.abbrechen == b.abbrechen;
     }
 };
 
@@ -87,7 +91,8 @@ void TestTermList::fill_data()
     QTest::newRow("Zebra Apfel Maus") << dreiTiere << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
     // Neither letter case nor an umlaut separates a word from its
     // neighbours; within a word the lower case comes first.
-    const QStringList german = {"Zebra", "Öl", "Birne", "Äther", "Apfel", "Ozean", "birke", "Äpfel", "Maus", "apfel", "Ofen"};
+    const QStringList german = {"Zebra", "Öl",    "Birne", "Äther", "Apfel", "Ozean",
+                                "birke", "Äpfel", "Maus",  "apfel", "Ofen"};
     Records germanRecords;
     for (const QString &t : german)
         germanRecords.append({t, QStringLiteral("x")});
@@ -124,10 +129,14 @@ void TestTermList::doubleClick_data()
     QTest::addColumn<QString>("erklaerung");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("Ändern, Zebra: record 1, focus in the term box") << 1 << "Zebra" << 1 << "gestreift" << "txtBegriff";
-    QTest::newRow("Ändern, Apfel: record 2") << 1 << "Apfel" << 2 << "Frucht" << "txtBegriff";
-    QTest::newRow("Löschen, Maus: record 3, focus on cmdEnde") << 2 << "Maus" << 3 << "Nagetier" << "cmdEnde";
-    QTest::newRow("Löschen, Zebra: record 1") << 2 << "Zebra" << 1 << "gestreift" << "cmdEnde";
+    QTest::newRow("Ändern, Zebra: record 1, focus in the term box") << 1 << "Zebra" << 1 << "gestreift"
+                                                                    << "txtBegriff";
+    QTest::newRow("Ändern, Apfel: record 2") << 1 << "Apfel" << 2 << "Frucht"
+                                             << "txtBegriff";
+    QTest::newRow("Löschen, Maus: record 3, focus on cmdEnde") << 2 << "Maus" << 3 << "Nagetier"
+                                                               << "cmdEnde";
+    QTest::newRow("Löschen, Zebra: record 1") << 2 << "Zebra" << 1 << "gestreift"
+                                              << "cmdEnde";
 }
 
 void TestTermList::doubleClick()

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window_fixture.h"
 
 #include "command_button.h"
@@ -139,8 +143,8 @@ QString WindowFixture::focusName() const
         return QString();
     const frmTermika &form = *m_form;
     const std::pair<const QWidget *, const char *> named[] = {
-        {form.txtBegriff, "txtBegriff"},     {form.txtErklaerung, "txtErklaerung"}, {form.lstBegriffe, "lstBegriffe"},
-        {form.cmdEnde, "cmdEnde"},           {form.cmdAbbrechen, "cmdAbbrechen"},
+        {form.txtBegriff, "txtBegriff"}, {form.txtErklaerung, "txtErklaerung"}, {form.lstBegriffe, "lstBegriffe"},
+        {form.cmdEnde, "cmdEnde"},       {form.cmdAbbrechen, "cmdAbbrechen"},
     };
     for (const auto &[control, name] : named) {
         if (focus == control)
