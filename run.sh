@@ -28,7 +28,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n qt6-wayland f
 if $with_tests; then
     packages+=(xvfb xauth xdotool openbox weston at-spi2-core python3-pyatspi dbus dbus-x11
                clang libclang-rt-14-dev llvm desktop-file-utils imagemagick dpkg-dev file
-               x11-xkb-utils x11-utils python3)
+               x11-xkb-utils x11-utils python3 reuse clang-format appstream lintian)
 fi
 
 missing=()
@@ -37,6 +37,7 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
     echo "Installiere: ${missing[*]}"
+    started=$SECONDS
     sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive
@@ -44,11 +45,19 @@ if ((${#missing[@]})); then
     apt=(apt-get -o DPkg::Lock::Timeout=600)
     "${sudo[@]}" "${apt[@]}" update -qq
     "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    echo "Installiert in $((SECONDS - started)) s."
 fi
 
+# Silent when everything is built; otherwise one line, and the compiler's
+# output only when the build fails.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --preset default -S "$here" -B "$build" >/dev/null 2>&1 || cmake --preset default -S "$here" -B "$build"
 fi
-cmake --build "$build" -- --quiet 2>/dev/null || cmake --build "$build"
+if ! cmake --build "$build" -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
+    echo "Baue Termika in $build ..."
+    started=$SECONDS
+    cmake --build "$build" -- --quiet >/dev/null 2>&1 || cmake --build "$build"
+    echo "Gebaut in $((SECONDS - started)) s."
+fi
 
 $prepare_only || exec "$build/app/termika"

@@ -14,7 +14,9 @@
 #   3. the loader's libFuzzer target for a bounded time, about a minute
 #      (build-fuzz/, clang), its executions and coverage reported at the end.
 # Every step runs even when an earlier one failed; the exit status tells
-# whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time.
+# whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time. The
+# build directories are configured from CMakePresets.json (default, asan,
+# fuzz); each step says when it starts and how long it took.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -25,34 +27,52 @@ fuzz_seconds="${TERMIKA_FUZZ_SECONDS:-60}"
 jobs="$(nproc)"
 failed=()
 
-"$here/run.sh" --prepare --with-tests
-
-# Configures a build directory once, then builds it quietly; the full output
-# only when the quiet build fails.
-build_dir() {
-    local dir="$1" target="$2"
-    shift 2
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    fi
-    cmake --build "$dir" --target "$target" -- --quiet 2>/dev/null || cmake --build "$dir" --target "$target"
+# "== what" when a step starts, "   what: N s" when it ends.
+step() {
+    step_name="$1"
+    step_started=$SECONDS
+    echo "== $step_name"
+}
+step_done() {
+    echo "   $step_name: $((SECONDS - step_started)) s"
 }
 
-echo "== Tests"
-(cd "$build" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
+step "Setting up: missing packages, then the program (${build#"$here"/})"
+"$here/run.sh" --prepare --with-tests
+step_done
 
-echo "== Tests under AddressSanitizer and UBSan"
-if build_dir "$asan" all -DTERMIKA_SANITIZE=ON; then
+# Configures a build directory once from its preset, then builds it quietly;
+# the full output only when the quiet build fails.
+build_dir() {
+    local dir="$1" target="$2" preset="$3"
+    step "Building ${dir#"$here"/}"
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake --preset "$preset" -S "$here" -B "$dir" >/dev/null
+    fi
+    local status=0
+    cmake --build "$dir" --target "$target" -- --quiet >/dev/null 2>&1 ||
+        cmake --build "$dir" --target "$target" || status=$?
+    step_done
+    return $status
+}
+
+step "Tests"
+(cd "$build" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
+step_done
+
+if build_dir "$asan" all asan; then
+    step "Tests under AddressSanitizer and UBSan"
     (cd "$asan" &&
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
         ctest --output-on-failure -j "$jobs" -LE gui) || failed+=("tests under sanitizers")
+    step_done
 else
     failed+=("sanitizer build")
 fi
 
-echo "== Fuzzing the loader for ${fuzz_seconds} s"
-if build_dir "$fuzz" fuzz_loader -DCMAKE_CXX_COMPILER=clang++ -DTERMIKA_SANITIZE=ON -DTERMIKA_FUZZ=ON; then
+if build_dir "$fuzz" fuzz_loader fuzz; then
+    step "Fuzzing the loader for ${fuzz_seconds} s"
     # New inputs go to the working corpus, which grows from run to run; the
     # seed corpus in the source tree is only read.
     mkdir -p "$fuzz/corpus" "$fuzz/crashes"
@@ -72,6 +92,7 @@ if build_dir "$fuzz" fuzz_loader -DCMAKE_CXX_COMPILER=clang++ -DTERMIKA_SANITIZE
         echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log"
         failed+=("fuzzing")
     fi
+    step_done
 else
     failed+=("fuzzer build")
 fi
@@ -80,4 +101,4 @@ if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}" >&2
     exit 1
 fi
-echo "All tests passed."
+echo "All tests passed ($SECONDS s)."

@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("termika"));
-    QApplication::setDesktopFileName(QStringLiteral("termika"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
     rt::installGermanTranslations(app);
 
     frmTermika form;

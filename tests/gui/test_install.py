@@ -7,13 +7,14 @@
 """Termika as the desktop meets it: installed files and the Debian package.
 
   test_install.py BUILD_DIR install  cmake --install to a fresh prefix
-  test_install.py BUILD_DIR deb      cpack -G DEB, its control fields and files
+  test_install.py BUILD_DIR deb      cpack -G DEB, its control fields, files and lintian
 
 Both start the installed program in Xvfb from the home directory, as the
 menu does, and end it again.
 """
 
 import configparser
+import gzip
 import os
 import shutil
 import subprocess
@@ -23,7 +24,13 @@ import xml.etree.ElementTree as ElementTree
 
 from termika_gui import GuiTestFailure, Session, check, check_equal
 
-FILES = ["bin/termika", "share/applications/termika.desktop", "share/icons/hicolor/scalable/apps/termika.svg"]
+APP_ID = "io.github.termika.Termika"
+DESKTOP = "share/applications/%s.desktop" % APP_ID
+ICON = "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID
+METAINFO = "share/metainfo/%s.metainfo.xml" % APP_ID
+MANUAL = "share/man/man1/termika.1.gz"
+FILES = ["bin/termika", DESKTOP, ICON, METAINFO, MANUAL, "share/doc/termika/copyright",
+         "share/doc/termika/changelog.gz"]
 
 DEPENDS = ["qt6-translations-l10n", "fonts-liberation2", "qt6-wayland", "libqt6widgets6", "libqt6gui6",
            "libqt6core6"]
@@ -41,18 +48,29 @@ def check_installed(prefix):
         check(os.path.isfile(os.path.join(prefix, path)), "nicht installiert: " + path)
     check(os.access(os.path.join(prefix, "bin/termika"), os.X_OK), "bin/termika ist nicht ausführbar")
 
-    desktop = os.path.join(prefix, "share/applications/termika.desktop")
+    desktop = os.path.join(prefix, DESKTOP)
     run(["desktop-file-validate", desktop])
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
     entry.read(desktop, encoding="utf-8")
     fields = entry["Desktop Entry"]
     check_equal((fields["Type"], fields["Name"], fields["Exec"], fields["Icon"], fields["Terminal"]),
-                ("Application", "Termika", "termika", "termika", "false"), "Desktop-Eintrag")
+                ("Application", "Termika", "termika", APP_ID, "false"), "Desktop-Eintrag")
     check("Glossar" in fields["Comment"], "Kommentar des Desktop-Eintrags ist nicht deutsch: " + fields["Comment"])
 
-    svg = ElementTree.parse(os.path.join(prefix, "share/icons/hicolor/scalable/apps/termika.svg")).getroot()
+    svg = ElementTree.parse(os.path.join(prefix, ICON)).getroot()
     check_equal(svg.tag, "{http://www.w3.org/2000/svg}svg", "Symbol")
+
+    # The software centre finds the menu entry and the command through the
+    # metainfo; both must name what is installed.
+    component = ElementTree.parse(os.path.join(prefix, METAINFO)).getroot()
+    check_equal((component.findtext("id"), component.findtext("launchable"), component.findtext("provides/binary")),
+                (APP_ID, APP_ID + ".desktop", "termika"), "AppStream-Daten")
+
+    with gzip.open(os.path.join(prefix, MANUAL), "rt", encoding="utf-8") as page:
+        manual = page.read()
+    for needed in ("begriffe.txt", "Codepage 1252", ".begriffe.txt.lock", ".begriffe.txt.ungespeichert"):
+        check(needed in manual, "die Handbuchseite nennt %s nicht" % needed)
 
 
 def start_from_menu(binary):
@@ -95,6 +113,11 @@ def deb(build, scratch):
     contents = run(["dpkg-deb", "-c", package])
     for path in FILES:
         check("./usr/" + path in contents, "das Paket enthält /usr/%s nicht" % path)
+
+    # Debian's own checks: no error and no warning (notes are allowed).
+    lintian = subprocess.run(["lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", package],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    check(lintian.returncode == 0, "lintian beanstandet das Paket:\n" + lintian.stdout.decode(errors="replace"))
 
     root = os.path.join(scratch, "wurzel")
     run(["dpkg-deb", "-x", package, root])
