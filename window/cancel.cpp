@@ -14,11 +14,11 @@ void frmTermika::cmdAbbrechen_Click()
         return;
     }
 
-    if (modus == 0) {
+    if (modus == Erfassen) {
         txtBegriff->setText(QString());
         txtErklaerung->setText(QString());
         txtBegriff->setFocus();
-    } else if (modus == 1 || modus == 2) {
+    } else if (modus == Aendern || modus == Loeschen) {
         lstBegriffe->setListIndex(0);
         lstBegriffe->setFocus();
         txtBegriff->setText(QString());

@@ -15,7 +15,7 @@ void frmTermika::cmdEnde_Click()
         return;
     }
 
-    if (modus == 0) {
+    if (modus == Erfassen) {
         if (begriff_schon_da() == rt::True)
             return;
         if (tabelle.anzahl >= MAX_SAETZE) {
@@ -33,7 +33,7 @@ void frmTermika::cmdEnde_Click()
         txtErklaerung->setText(QString());
         txtBegriff->setFocus();
         geaendert = rt::True;
-    } else if (modus == 1) {
+    } else if (modus == Aendern) {
         tabelle.satz_ersetzen(satz_nr, txtBegriff->text(), txtErklaerung->text());
         liste_fuellen();
         rt::msgBox(QStringLiteral("geänderter Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
@@ -46,7 +46,7 @@ void frmTermika::cmdEnde_Click()
         txtBegriff->setEnabled(false);
         txtErklaerung->setText(QString());
         txtErklaerung->setEnabled(false);
-    } else if (modus == 2) {
+    } else if (modus == Loeschen) {
         antwort = std::int16_t(rt::msgBox(QStringLiteral("Wollen Sie diesen Datensatz\r\nwirklich löschen?"), rt::YesNo,
                                           QStringLiteral("Löschung eines Datensatzes")));
         if (antwort != rt::AnswerYes)

@@ -22,6 +22,8 @@
 #include "integer.h"
 #include "record_table.h"
 
+#include <QLatin1String>
+
 #include <cstdint>
 
 namespace rt {
@@ -40,10 +42,17 @@ class frmTermika : public rt::Form
 public:
     explicit frmTermika(QWidget *parent = nullptr);
 
+    // Option button Index n selects mode n; the values are those indexes.
+    enum Modus : std::uint8_t { Erfassen = 0, Aendern = 1, Loeschen = 2 };
+
+    // Both buttons' captions whenever nothing is pending.
+    static constexpr QLatin1String ENDE_NICHTS_OFFEN{"&Ende"};
+    static constexpr QLatin1String ABBRECHEN_NICHTS_OFFEN{"Programm &abbrechen"};
+
     // The state and the controls are open to the tests, which drive the
     // window as a user does and look at the outcome.
     RecordTable tabelle;
-    std::uint8_t modus = 0;
+    Modus modus = Erfassen;
     rt::Boolean vorgang_offen = rt::False;
     rt::Boolean geaendert = rt::False;
     rt::Integer antwort;

@@ -110,11 +110,11 @@ void frmTermika::Form_Initialize()
 {
     setCaption(QStringLiteral("Termika"));
     fraAuswahl->setCaption(QStringLiteral("Wählen Sie"));
-    cmdAbbrechen->setCaption(QStringLiteral("Programm &abbrechen"));
-    cmdEnde->setCaption(QStringLiteral("&Ende"));
+    cmdAbbrechen->setCaption(ABBRECHEN_NICHTS_OFFEN);
+    cmdEnde->setCaption(ENDE_NICHTS_OFFEN);
     optAuswahl->setCaption(0, QStringLiteral("erfassen"));
-    optAuswahl->setValue(0);
-    modus = 0;
+    optAuswahl->setValue(Erfassen);
+    modus = Erfassen;
     optAuswahl->setCaption(1, QStringLiteral("ändern"));
     optAuswahl->setCaption(2, QStringLiteral("löschen"));
     lblBegriff->setCaption(QStringLiteral("Begriff"));

@@ -41,20 +41,20 @@ const char *const keineDatensaetze[3] = {
 
 void frmTermika::optAuswahl_Click(int Index)
 {
-    if (Index == modus || Index < 0 || Index > 2 || modus > 2)
+    if (Index == modus || Index < Erfassen || Index > Loeschen || modus > Loeschen)
         return;
     const int m = modus;
     const Umschaltung &umschaltung = umschaltungen[m][Index];
 
-    if (Index == 0 && tabelle.anzahl >= MAX_SAETZE) {
+    if (Index == Erfassen && tabelle.anzahl >= MAX_SAETZE) {
         rt::msgBox(QStringLiteral("Es kann kein weiterer Datensatz erfaßt werden!"), rt::OkOnly);
         antwort = rt::AnswerNo;
         lstBegriffe->setFocus();
-    } else if (Index != 0 && tabelle.anzahl < 1) {
+    } else if (Index != Erfassen && tabelle.anzahl < 1) {
         rt::msgBox(QString::fromUtf8(keineDatensaetze[Index]), rt::OkOnly);
-        optAuswahl->setValue(0);
+        optAuswahl->setValue(Erfassen);
         txtBegriff->setFocus();
-        modus = 0;
+        modus = Erfassen;
         // Only now: the nested run above may have left its own answer.
         antwort = rt::AnswerNo;
     } else if (vorgang_offen == rt::True) {
@@ -70,15 +70,15 @@ void frmTermika::optAuswahl_Click(int Index)
         return;
     }
 
-    if (Index == 0) {
-        modus = 0;
+    if (Index == Erfassen) {
+        modus = Erfassen;
         lstBegriffe->setEnabled(false);
         txtBegriff->setText(QString());
         txtBegriff->setEnabled(true);
         txtErklaerung->setText(QString());
         txtErklaerung->setEnabled(true);
     } else {
-        modus = std::uint8_t(Index);
+        modus = Modus(Index);
         lstBegriffe->setEnabled(true);
         lstBegriffe->setListIndex(0);
         txtBegriff->setText(QString());

@@ -21,13 +21,13 @@ void frmTermika::knoepfe_beschriften()
 {
     QString ende;
     QString abbrechen;
-    if (modus == 0) {
+    if (modus == Erfassen) {
         ende = QStringLiteral("&Erfasste Daten übernehmen");
         abbrechen = QStringLiteral("Erfassung &abbrechen");
-    } else if (modus == 1) {
+    } else if (modus == Aendern) {
         ende = QStringLiteral("Änderung übern&ehmen");
         abbrechen = QStringLiteral("Änderung &abbrechen");
-    } else if (modus == 2) {
+    } else if (modus == Loeschen) {
         ende = QStringLiteral("Löschung vorn&ehmen");
         abbrechen = QStringLiteral("Löschung &abbrechen");
     } else {
@@ -36,8 +36,8 @@ void frmTermika::knoepfe_beschriften()
 
     if (txtBegriff->text().isEmpty() || txtErklaerung->text().isEmpty()) {
         vorgang_offen = rt::False;
-        cmdEnde->setCaption(QStringLiteral("&Ende"));
-        cmdAbbrechen->setCaption(QStringLiteral("Programm &abbrechen"));
+        cmdEnde->setCaption(ENDE_NICHTS_OFFEN);
+        cmdAbbrechen->setCaption(ABBRECHEN_NICHTS_OFFEN);
     }
     if (!txtBegriff->text().isEmpty() && !txtErklaerung->text().isEmpty()) {
         vorgang_offen = rt::True;

@@ -25,8 +25,8 @@ void frmTermika::lstBegriffe_DblClick()
     txtBegriff->setText(tabelle.daten(satz_nr).begriff.text());
     txtErklaerung->setEnabled(true);
     txtErklaerung->setText(tabelle.daten(satz_nr).erklaerung.text());
-    if (modus == 1)
+    if (modus == Aendern)
         txtBegriff->setFocus();
-    else if (modus == 2)
+    else if (modus == Loeschen)
         cmdEnde->setFocus();
 }
