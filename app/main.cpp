@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "frm_termika.h"
+#include "programm.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("termika"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
-    rt::installGermanTranslations(app);
+    programm_einrichten();
 
     frmTermika form;
     return rt::run(form);

@@ -8,20 +8,27 @@
 #include "form.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 namespace rt {
 
-void installGermanTranslations(QApplication &app)
+void installTranslations(const QLocale &locale)
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QLocale::setDefault(locale);
+    auto *translator = new QTranslator(qApp);
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     else
         delete translator;
+}
+
+void setDefaultFont(const QFont &font)
+{
+    QApplication::setFont(font);
 }
 
 int run(Form &startForm)

@@ -4,15 +4,21 @@
 
 #pragma once
 
-class QApplication;
+class QFont;
+class QLocale;
 
 namespace rt {
 
 class Form;
 
-// Makes the toolkit's own texts (context menus, dialog buttons) German,
-// whatever the desktop's language.
-void installGermanTranslations(QApplication &app);
+// Makes the locale the default and shows the toolkit's own texts (context
+// menus, dialog buttons) in its language, whatever the desktop's language.
+void installTranslations(const QLocale &locale);
+
+// The default window font: what a control without a font of its own shows,
+// message boxes included. Set before the first window is built; set any
+// later, the desktop's own face is loaded first for nothing.
+void setDefaultFont(const QFont &font);
 
 // Loads the start-up form and runs the event loop until it is unloaded.
 // Returns the program's exit code.

@@ -4,8 +4,8 @@
 
 #include "dialog_font.h"
 
-#include <QApplication>
 #include <QFont>
+#include <QStringList>
 
 namespace rt {
 
@@ -17,17 +17,6 @@ QFont dialogFont(int points)
     font.setPointSize(points);
     font.setWeight(QFont::Normal);
     return font;
-}
-
-void installDialogFont()
-{
-    // Set before the first widget exists, so that the desktop's own default
-    // face is never loaded beside the dialog face.
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QApplication::setFont(dialogFont(8));
 }
 
 } // namespace rt

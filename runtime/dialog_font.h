@@ -13,9 +13,4 @@ namespace rt {
 // program; the system's sans-serif stands in without it.
 QFont dialogFont(int points);
 
-// Makes the dialog face at 8 points the program's default window font:
-// what a control without a font of its own shows, message boxes included.
-// Done once, before the first window exists.
-void installDialogFont();
-
 } // namespace rt

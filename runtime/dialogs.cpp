@@ -16,6 +16,7 @@ namespace rt {
 namespace {
 
 DialogHook *g_hook = nullptr;
+QString g_applicationTitle;
 
 QWidget *dialogParent()
 {
@@ -84,7 +85,12 @@ int showMessageBox(const QString &text, int buttons, const QString &title)
 
 QString applicationTitle()
 {
-    return QStringLiteral("Termika");
+    return g_applicationTitle;
+}
+
+void setApplicationTitle(const QString &title)
+{
+    g_applicationTitle = title;
 }
 
 int msgBox(const QString &text, int buttons, const QString &title)

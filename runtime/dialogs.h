@@ -13,7 +13,9 @@ enum MsgBoxButtons { OkOnly = 0, OkCancel = 1, YesNo = 4 };
 enum MsgBoxAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
 // The application title, shown by a message box without a title of its own.
+// Empty until the program sets it.
 QString applicationTitle();
+void setApplicationTitle(const QString &title);
 
 // A modal message box with German buttons. The lines of a text joined by
 // CR LF show as separate lines.

@@ -4,7 +4,6 @@
 
 #include "form.h"
 
-#include "dialog_font.h"
 #include "event.h"
 
 #include <QCloseEvent>
@@ -22,18 +21,10 @@ std::vector<Form *> &forms()
     return all;
 }
 
-// The default window font must be in force before the first window is
-// built; set any later, the desktop's own face is loaded first for nothing.
-QWidget *withDialogFont(QWidget *parent)
-{
-    installDialogFont();
-    return parent;
-}
-
 } // namespace
 
 Form::Form(QWidget *parent)
-    : QWidget(withDialogFont(parent))
+    : QWidget(parent)
 {
     forms().push_back(this);
 }

@@ -84,6 +84,8 @@ class TestDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // As the program does at its start; an untitled box shows this title.
+    void initTestCase() { rt::setApplicationTitle(QStringLiteral("Termika")); }
     void realMessageBox_data();
     void realMessageBox();
     void crLfShowsTwoLines();

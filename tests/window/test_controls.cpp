@@ -4,13 +4,15 @@
 
 #include "window_fixture.h"
 
-#include "application.h"
+#include "caption_controls.h"
 #include "command_button.h"
 #include "list_box.h"
 #include "option_array.h"
+#include "programm.h"
 #include "text_box.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
@@ -95,6 +97,8 @@ private slots:
     void optionCaptionsFit();
 
     void contextMenuIsGerman();
+    void fontsOfTheWindow_data();
+    void fontsOfTheWindow();
 };
 
 // ---- text box ----
@@ -532,7 +536,7 @@ void TestControls::optionCaptionsFit()
 
 void TestControls::contextMenuIsGerman()
 {
-    rt::installGermanTranslations(*qApp);
+    programm_einrichten();
     Host host;
     rt::TextBox box(&host);
     std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
@@ -544,4 +548,33 @@ void TestControls::contextMenuIsGerman()
 }
 
 QTEST_MAIN(TestControls)
+void TestControls::fontsOfTheWindow_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("points");
+
+    // A message box has no font of its own either.
+    QTest::newRow("default window font") << "" << 8;
+    QTest::newRow("list: the default") << "lstBegriffe" << 8;
+    QTest::newRow("term box") << "txtBegriff" << 12;
+    QTest::newRow("label") << "lblBegriffe" << 12;
+    QTest::newRow("command button") << "cmdEnde" << 12;
+}
+
+void TestControls::fontsOfTheWindow()
+{
+    QFETCH(QString, control);
+    QFETCH(int, points);
+
+    WindowFixture f;
+    f.start(QByteArray());
+    const QHash<QString, const QWidget *> controls = {{QStringLiteral("lstBegriffe"), f.w().lstBegriffe},
+                                                      {QStringLiteral("txtBegriff"), f.w().txtBegriff},
+                                                      {QStringLiteral("lblBegriffe"), f.w().lblBegriffe},
+                                                      {QStringLiteral("cmdEnde"), f.w().cmdEnde}};
+    const QFont font = control.isEmpty() ? QApplication::font() : controls.value(control)->font();
+    QCOMPARE(font.families().value(0), QStringLiteral("Liberation Sans"));
+    QCOMPARE(font.pointSize(), points);
+}
+
 #include "test_controls.moc"

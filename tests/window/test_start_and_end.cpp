@@ -9,6 +9,7 @@
 #include "command_button.h"
 #include "list_box.h"
 #include "option_array.h"
+#include "programm.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -273,6 +274,7 @@ void TestStartAndEnd::captionsBeforeTheWindowIsSeen()
     ScriptedDialogs dialogs;
     WorkDir dir;
     dir.write(QStringLiteral("begriffe.txt"), QByteArray());
+    programm_einrichten();
     frmTermika w;
     w.installEventFilter(&watcher);
     w.load();

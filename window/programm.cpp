@@ -1,0 +1,19 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "programm.h"
+
+#include "application.h"
+#include "dialog_font.h"
+#include "dialogs.h"
+
+#include <QFont>
+#include <QLocale>
+
+void programm_einrichten()
+{
+    rt::setApplicationTitle(QStringLiteral("Termika"));
+    rt::installTranslations(QLocale(QLocale::German, QLocale::Germany));
+    rt::setDefaultFont(rt::dialogFont(8));
+}

@@ -1,0 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// What the program settles for its whole run before its window is built:
+// the title of message boxes without one of their own, German for the
+// toolkit's own texts, and the dialog face at 8 points as the default
+// window font (the list and the message boxes show it, every other control
+// sets its own size).
+void programm_einrichten();
