@@ -3,8 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "application.h"
+#include "data_file.h"
 #include "frm_termika.h"
 #include "programm.h"
+#include "recovery_copy.h"
+#include "single_instance.h"
 
 #include <QApplication>
 
@@ -14,6 +17,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("termika"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
     programm_einrichten();
+
+    rt::SingleInstance instance(QString::fromLatin1(DATENDATEI));
+    if (!instance.claim(meldung_schon_geoeffnet()))
+        return instance.exitCode();
+    // Safe only now that no other run can be in the middle of a save.
+    reste_entfernen();
 
     frmTermika form;
     return rt::run(form);

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSessionManager>
 #include <QTranslator>
 
 namespace rt {
@@ -33,6 +34,17 @@ void setDefaultFont(const QFont &font)
 
 int run(Form &startForm)
 {
+    // A session that ends asks first, as closing the window does, where the
+    // session manager lets the program ask; otherwise the copy of the unsaved
+    // changes is what is left of them.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &startForm, [&startForm](QSessionManager &manager) {
+        if (startForm.isUnloaded() || QApplication::activeModalWidget() || !manager.allowsInteraction())
+            return;
+        startForm.close();
+        manager.release();
+        if (!startForm.isUnloaded())
+            manager.cancel();
+    });
     startForm.load();
     if (startForm.isUnloaded())
         return exitCode();

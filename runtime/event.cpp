@@ -30,4 +30,9 @@ int exitCode()
     return g_exitCode;
 }
 
+void setExitCode(int code)
+{
+    g_exitCode = code;
+}
+
 } // namespace rt

@@ -18,5 +18,7 @@ void runEvent(const std::function<void()> &procedure);
 // The exit code of the program: 0, or the number of the run-time error that
 // ended it.
 int exitCode();
+// For a run that a procedure ends on an error it handled itself.
+void setExitCode(int code);
 
 } // namespace rt

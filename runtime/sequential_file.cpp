@@ -5,9 +5,12 @@
 #include "sequential_file.h"
 
 #include "codepage.h"
+#include "companion_file.h"
 #include "runtime_error.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,7 +26,6 @@ constexpr qsizetype ChunkSize = 64 * 1024;
 // damaged file must not fill the memory.
 constexpr qsizetype MaxFieldBytes = 64 * 1024;
 constexpr char CtrlZ = 0x1a;
-constexpr int MaxLinkDepth = 40;
 
 [[noreturn]] void raiseErrno()
 {
@@ -33,20 +35,6 @@ constexpr int MaxLinkDepth = 40;
 bool isLineEnd(int c)
 {
     return c == '\r' || c == '\n';
-}
-
-// Follows a chain of symbolic links to the file that is to be rewritten.
-QString linkTarget(const QString &path)
-{
-    QString current = path;
-    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = info.symLinkTarget();
-    }
-    errno = ELOOP;
-    raiseErrno();
 }
 
 void writeAll(int fd, const QByteArray &data)
@@ -69,14 +57,97 @@ void syncDirectory(const QString &dir)
 {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        raiseErrno();
-    const int rc = ::fsync(fd);
-    const int syncErrno = errno;
+        return;
+    ::fsync(fd);
     ::close(fd);
-    // Some file systems cannot sync a directory at all; that is no failure.
-    if (rc != 0 && syncErrno != EINVAL && syncErrno != ENOTSUP) {
-        errno = syncErrno;
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseErrno();
+        }
+        if (n == 0)
+            return bytes;
+        bytes.append(chunk, n);
+    }
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         raiseErrno();
+    try {
+        const QByteArray bytes = readAll(fd);
+        ::close(fd);
+        return bytes;
+    } catch (const RuntimeError &) {
+        ::close(fd);
+        throw;
+    }
+}
+
+void overwrite(int fd, const QByteArray &bytes)
+{
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        raiseErrno();
+    writeAll(fd, bytes);
+    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fdatasync(fd) != 0)
+        raiseErrno();
+}
+
+// Rewrites the file where it is, for a file that cannot be replaced. Its
+// old contents wait in the state directory until the new ones are written
+// and synced, and are put back when writing fails, so that the file holds
+// the old contents or the new ones, whole; a run killed part-way leaves the
+// copy behind for the next start to put back.
+void rewriteInPlace(const QString &target, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        raiseErrno();
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    const QString backup = stateFile(realFilePath(target), QStringLiteral("alt"));
+    const QByteArray old = readAll(fd);
+    makeStateDirectory();
+    OutputFile::replace(backup, old);
+    try {
+        overwrite(fd, bytes);
+    } catch (const RuntimeError &) {
+        try {
+            overwrite(fd, old);
+            QFile::remove(backup);
+        } catch (const RuntimeError &) {
+        }
+        throw;
+    }
+    QFile::remove(backup);
+}
+
+// Puts back the old contents that a rewrite in place left in the state
+// directory when it was cut short.
+void putBackAfterRewrite(const QString &target)
+{
+    const QString backup = stateFile(realFilePath(target), QStringLiteral("alt"));
+    if (!QFileInfo::exists(backup))
+        return;
+    try {
+        const QByteArray old = readWholeFile(backup);
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            raiseErrno();
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        overwrite(fd, old);
+        QFile::remove(backup);
+    } catch (const RuntimeError &) {
+        // The copy stays for the next start.
     }
 }
 
@@ -217,18 +288,37 @@ QString InputFile::readField()
 }
 
 OutputFile::OutputFile(const QString &path)
-    : m_target(linkTarget(path))
+    : m_target(followLinks(path))
 {
-    const QFileInfo target(m_target);
-    const QString dir = target.absolutePath();
-    m_tempPath = QFile::encodeName(dir + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
-    m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        raiseErrno();
-
+    const QByteArray target = QFile::encodeName(m_target);
     struct stat st = {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    // A file that its user may not write is left as it is, though the
+    // directory would let a new one take its place.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        raiseErrno();
+    // A second name for the file (a hard link) must see the new contents.
+    m_inPlace = exists && S_ISREG(st.st_mode) && st.st_nlink > 1;
+    if (!m_inPlace) {
+        const QFileInfo info(m_target);
+        m_tempPath =
+            QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".XXXXXX"));
+        m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            m_tempPath.clear();
+            // A directory that takes no new file still lets a writable file
+            // be rewritten where it is.
+            if (!exists || (errno != EACCES && errno != EPERM))
+                raiseErrno();
+            m_inPlace = true;
+        }
+    }
+    m_open = true;
+    if (m_inPlace)
+        return;
+
     mode_t mode;
-    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
         // Only root may hand the file back to its owner; for anyone else the
         // file is theirs anyway.
@@ -256,7 +346,7 @@ OutputFile::~OutputFile()
 
 void OutputFile::writeField(const QString &field)
 {
-    if (m_fd < 0)
+    if (!m_open)
         raiseError(err::PathFileAccessError);
     m_contents += '"';
     m_contents += encodeCp1252(field);
@@ -265,6 +355,7 @@ void OutputFile::writeField(const QString &field)
 
 void OutputFile::discard()
 {
+    m_open = false;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -277,8 +368,13 @@ void OutputFile::discard()
 
 void OutputFile::close()
 {
-    if (m_fd < 0)
+    if (!m_open)
         raiseError(err::PathFileAccessError);
+    if (m_inPlace) {
+        m_open = false;
+        rewriteInPlace(m_target, m_contents);
+        return;
+    }
     try {
         writeAll(m_fd, m_contents);
         if (::fdatasync(m_fd) != 0)
@@ -294,7 +390,28 @@ void OutputFile::close()
         discard();
         throw;
     }
+    m_open = false;
+    // The new file is in place; a directory that cannot be synced does not
+    // make the save a failure.
     syncDirectory(QFileInfo(m_target).absolutePath());
+}
+
+void OutputFile::replace(const QString &path, const QByteArray &bytes)
+{
+    OutputFile file(path);
+    file.m_contents = bytes;
+    file.close();
+}
+
+void removeLeftoversOfSaves(const QString &path)
+{
+    const QString target = followLinks(path);
+    putBackAfterRewrite(target);
+    const QFileInfo info(target);
+    const QString pattern = QLatin1Char('.') + info.fileName() + QLatin1String(".??????");
+    const QStringList names = QDir(info.absolutePath()).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
 }
 
 } // namespace rt

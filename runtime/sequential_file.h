@@ -50,7 +50,11 @@ private:
 // when close() succeeds: the new text goes to a temporary file beside the
 // target, is synced, and replaces the target in one rename. Until then, and
 // after any failure, the old file is untouched. A symbolic link stays a
-// link to the rewritten file, whose permission bits are kept.
+// link to the rewritten file, whose permission bits are kept. A file that
+// its user may not write is refused (70). A file with further hard links,
+// or in a directory that takes no new file, is rewritten in place instead,
+// its old contents kept in the state directory until the new ones are
+// synced and put back on failure.
 class OutputFile
 {
 public:
@@ -62,6 +66,9 @@ public:
     void writeField(const QString &field);
     void close();
 
+    // Replaces the file with these bytes, the same way.
+    static void replace(const QString &path, const QByteArray &bytes);
+
 private:
     void discard();
 
@@ -69,6 +76,13 @@ private:
     QByteArray m_tempPath;
     int m_fd = -1;
     QByteArray m_contents;
+    bool m_inPlace = false;
+    bool m_open = false;
 };
+
+// At the start of a run that holds the file alone: removes the temporary
+// files of saves that were cut short and puts back a file whose rewrite in
+// place was cut short.
+void removeLeftoversOfSaves(const QString &path);
 
 } // namespace rt

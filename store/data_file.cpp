@@ -10,9 +10,14 @@
 
 const char *const DATENDATEI = "a:begriffe.txt";
 
-void datei_lesen(RecordTable &tabelle)
+QString datendatei()
 {
-    rt::InputFile datei(rt::resolveDrivePath(QString::fromLatin1(DATENDATEI)));
+    return rt::resolveDrivePath(QString::fromLatin1(DATENDATEI));
+}
+
+void tabelle_lesen(const QString &pfad, RecordTable &tabelle)
+{
+    rt::InputFile datei(pfad);
     while (!datei.atEnd()) {
         tabelle.anzahl += 1;
         const QString begriff = datei.readField();
@@ -23,13 +28,23 @@ void datei_lesen(RecordTable &tabelle)
     datei.close();
 }
 
-void datei_schreiben(const RecordTable &tabelle)
+void tabelle_schreiben(const QString &pfad, const RecordTable &tabelle)
 {
-    rt::OutputFile datei(rt::resolveDrivePath(QString::fromLatin1(DATENDATEI)));
+    rt::OutputFile datei(pfad);
     const rt::Integer bis = tabelle.anzahl;
     for (rt::Integer k = 1; k <= bis; k += 1) {
         datei.writeField(tabelle.daten(k).begriff.text());
         datei.writeField(tabelle.daten(k).erklaerung.text());
     }
     datei.close();
+}
+
+void datei_lesen(RecordTable &tabelle)
+{
+    tabelle_lesen(datendatei(), tabelle);
+}
+
+void datei_schreiben(const RecordTable &tabelle)
+{
+    tabelle_schreiben(datendatei(), tabelle);
 }

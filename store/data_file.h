@@ -23,3 +23,10 @@ void datei_lesen(RecordTable &tabelle);
 // Rewrites the file from records 1..anzahl. On failure the old file stays
 // as it was and the error is raised.
 void datei_schreiben(const RecordTable &tabelle);
+
+// The same for any file in the data file's format.
+void tabelle_lesen(const QString &pfad, RecordTable &tabelle);
+void tabelle_schreiben(const QString &pfad, const RecordTable &tabelle);
+
+// The data file as the current directory holds it.
+QString datendatei();

@@ -6,6 +6,7 @@
 
 #include "dialogs.h"
 #include "list_box.h"
+#include "recovery_copy.h"
 #include "text_box.h"
 
 void frmTermika::cmdEnde_Click()
@@ -22,6 +23,7 @@ void frmTermika::cmdEnde_Click()
             rt::msgBox(QStringLiteral("Es kann kein Satz mehr gespeichert werden"), rt::OkOnly);
         } else {
             tabelle.satz_anhaengen(txtBegriff->text(), txtErklaerung->text());
+            sicherung_schreiben(tabelle);
             rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + txtBegriff->text()
                            + QStringLiteral(" wurde übernommen!"),
                        rt::OkOnly);
@@ -36,6 +38,7 @@ void frmTermika::cmdEnde_Click()
     } else if (modus == Aendern) {
         tabelle.satz_ersetzen(satz_nr, txtBegriff->text(), txtErklaerung->text());
         liste_fuellen();
+        sicherung_schreiben(tabelle);
         rt::msgBox(QStringLiteral("geänderter Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
                        + QStringLiteral(" wurde übernommen!"),
                    rt::OkOnly, QStringLiteral("Datemsatzänderung"));
@@ -53,6 +56,7 @@ void frmTermika::cmdEnde_Click()
             return;
         tabelle.satz_loeschen(satz_nr);
         liste_fuellen();
+        sicherung_schreiben(tabelle);
         rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
                        + QStringLiteral(" wurde gelöscht!"),
                    rt::OkOnly, QStringLiteral("Datemsatlöschung"));

@@ -9,8 +9,10 @@
 #include "data_file.h"
 #include "dialog_font.h"
 #include "dialogs.h"
+#include "event.h"
 #include "list_box.h"
 #include "option_array.h"
+#include "recovery_copy.h"
 #include "runtime_error.h"
 #include "text_box.h"
 
@@ -138,6 +140,18 @@ void frmTermika::Form_Activate()
 void frmTermika::daten_laden()
 {
     try {
+        // Changes that a run killed before its end left unsaved.
+        if (sicherung_vorhanden()) {
+            antwort = std::int16_t(rt::msgBox(QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren "
+                                                             "Sitzung.\r\nSollen sie wiederhergestellt werden?"),
+                                              rt::YesNo));
+            if (antwort == rt::AnswerYes) {
+                sicherung_lesen(tabelle);
+                geaendert = rt::True;
+                return;
+            }
+            sicherung_loeschen();
+        }
         datei_lesen(tabelle);
     } catch (const rt::RuntimeError &fehler) {
         if (fehler.number() == rt::err::FileNotFound) {
@@ -146,6 +160,8 @@ void frmTermika::daten_laden()
             return;
         }
         rt::msgBox(QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number()), rt::OkOnly);
+        sicherung_loeschen();
+        rt::setExitCode(fehler.number());
         unload();
     }
 }
@@ -174,6 +190,7 @@ void frmTermika::programm_beenden()
                    rt::OkOnly);
         return;
     }
+    sicherung_loeschen();
     unload();
 }
 

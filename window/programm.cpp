@@ -17,3 +17,8 @@ void programm_einrichten()
     rt::installTranslations(QLocale(QLocale::German, QLocale::Germany));
     rt::setDefaultFont(rt::dialogFont(8));
 }
+
+QString meldung_schon_geoeffnet()
+{
+    return QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
+}

@@ -4,9 +4,14 @@
 
 #pragma once
 
+class QString;
+
 // What the program settles for its whole run before its window is built:
 // the title of message boxes without one of their own, German for the
 // toolkit's own texts, and the dialog face at 8 points as the default
 // window font (the list and the message boxes show it, every other control
 // sets its own size).
 void programm_einrichten();
+
+// What a start is told that finds the glossary open in another window.
+QString meldung_schon_geoeffnet();

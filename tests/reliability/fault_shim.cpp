@@ -13,8 +13,9 @@
 //                         (kill-mid: write half of the buffer, then die)
 //   TERMIKA_FAULT_NTH     which matching call, counting from 1 (default 1)
 //   TERMIKA_FAULT_MATCH   a text the file's path must contain
-//                         (default ".begriffe.txt.", the save's temporary
-//                         file; for rename the old name is looked at)
+//                         (default "/.begriffe.txt.", the save's temporary
+//                         file, not the copy of unsaved changes beside it;
+//                         for rename the old name is looked at)
 //
 // Without TERMIKA_FAULT_CALL the shim does nothing at all.
 
@@ -37,7 +38,7 @@ struct Plan
     Action action = Action::None;
     int error = 0;
     long nth = 1;
-    const char *match = ".begriffe.txt.";
+    const char *match = "/.begriffe.txt.";
 };
 
 Plan readPlan()

@@ -47,5 +47,12 @@ inline QString saveFailure(int number)
 // Temporary files of a save that did not finish.
 inline QStringList strayTemporaries(const QString &dir)
 {
-    return QDir(dir).entryList({QStringLiteral(".begriffe.txt.*")}, QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(dir).entryList({QStringLiteral(".begriffe.txt.??????")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The question that a start asks when a run left unsaved changes behind.
+inline QString restoreQuestion()
+{
+    return QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\n"
+                          "Sollen sie wiederhergestellt werden?");
 }

@@ -7,11 +7,10 @@
 // the new one, whole, and the next start loads exactly that, whatever
 // temporary files the killed saves left behind.
 //
-// Those leftovers (.begriffe.txt.XXXXXX) are not removed at the next start:
-// one killed after its flush holds the only complete copy of the changes
-// that were being saved, and another instance working in the same directory
-// may be between its write and its rename. The loader opens begriffe.txt
-// alone, so they never pass for data.
+// The window leaves those leftovers (.begriffe.txt.XXXXXX) alone: only the
+// program's start removes them, once it holds the file's lock. The loader
+// opens begriffe.txt alone, so they never pass for data. The killed run's
+// changes wait in the copy of unsaved changes, which the next start offers.
 
 #include "glossaries.h"
 #include "save_child.h"
@@ -106,12 +105,14 @@ void TestKilledSaves::killedSave()
             }
         }
 
-        // The next start: exactly the records of begriffe.txt, no message.
+        // The next start, declining the killed run's unsaved changes:
+        // exactly the records of begriffe.txt.
         WindowFixture next;
         QVERIFY(QDir::setCurrent(dir.path()));
+        next.dialogs.answer({rt::AnswerNo});
         next.start(std::nullopt);
         QVERIFY(!next.w().isUnloaded());
-        QCOMPARE(next.dialogs.texts(), QStringList());
+        QCOMPARE(next.dialogs.texts(), QStringList({restoreQuestion()}));
         QCOMPARE(int(next.w().tabelle.anzahl), records.size());
         for (int k = 0; k < records.size(); ++k)
             QCOMPARE(next.w().tabelle.daten(std::int16_t(k + 1)).begriff.text().trimmed(), records.at(k).first);

@@ -414,8 +414,10 @@ void TestStartAndEnd::failedSave()
     QCOMPARE(stateOf(f.w(), f), state);
     QCOMPARE(f.fileBytes(), before);
     QCOMPARE(inodeOf(path), inode);
+    // No temporary file is left; the copy of the unsaved changes stays
+    // while the window holds them.
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("begriffe")),
-             QStringList({"begriffe.txt"}));
+             QStringList({".begriffe.txt.ungespeichert", "begriffe.txt"}));
 
     // The user frees the disk and ends again: the question comes again and
     // the changes reach the file.

@@ -1,0 +1,85 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "companion_file.h"
+
+#include "runtime_error.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+constexpr int MaxLinkDepth = 40;
+}
+
+QString followLinks(const QString &path)
+{
+    QString current = path;
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = info.symLinkTarget();
+    }
+    raiseError(errorFromErrno(ELOOP));
+}
+
+QString realFilePath(const QString &path)
+{
+    const QFileInfo info(followLinks(path));
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (dir.isEmpty() ? info.absolutePath() : dir) + QLatin1Char('/') + info.fileName();
+}
+
+bool directoryTakesNewFiles(const QString &dir)
+{
+    return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+}
+
+QString stateDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1String("/.local/state");
+    return base + QLatin1String("/termika");
+}
+
+void makeStateDirectory()
+{
+    QDir().mkpath(stateDirectory());
+}
+
+QString fileKey(const QString &realPath)
+{
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(realPath), QCryptographicHash::Sha256);
+    return QString::fromLatin1(hash.toHex().left(16));
+}
+
+QString besideFile(const QString &realPath, const QString &suffix)
+{
+    const QFileInfo info(realPath);
+    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') + suffix;
+}
+
+QString stateFile(const QString &realPath, const QString &suffix)
+{
+    return stateDirectory() + QLatin1Char('/') + QFileInfo(realPath).fileName() + QLatin1Char('-') + fileKey(realPath)
+           + QLatin1Char('.') + suffix;
+}
+
+QString companionFile(const QString &realPath, const QString &suffix)
+{
+    if (directoryTakesNewFiles(QFileInfo(realPath).absolutePath()))
+        return besideFile(realPath, suffix);
+    return stateFile(realPath, suffix);
+}
+
+} // namespace rt

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QString>
+
+namespace rt {
+
+// The file that a path reaches: every symbolic link on the way followed,
+// a dangling one too, and the directory in its canonical form, so that the
+// same file under another path or through a link gives the same name.
+QString realFilePath(const QString &path);
+
+// Follows a chain of symbolic links to the last name, existing or not.
+QString followLinks(const QString &path);
+
+// True when new files can be made in the directory.
+bool directoryTakesNewFiles(const QString &dir);
+
+// The user's state directory for the program ($XDG_STATE_HOME, else
+// ~/.local/state, then termika/). It is made only when a file must go
+// there, so that an ordinary run leaves no trace of it.
+QString stateDirectory();
+void makeStateDirectory();
+
+// Files that belong to one data file for a while: beside it as a hidden
+// file named after its real name (".begriffe.txt.lock"), or in the state
+// directory under a name that the data file's real path makes unique
+// ("begriffe.txt-<16 hex digits>.lock").
+QString besideFile(const QString &realPath, const QString &suffix);
+QString stateFile(const QString &realPath, const QString &suffix);
+// Beside the data file where its directory takes new files, else in the
+// state directory.
+QString companionFile(const QString &realPath, const QString &suffix);
+
+// 16 hex digits that tell one data file's real path from another's.
+QString fileKey(const QString &realPath);
+
+} // namespace rt
