@@ -26,6 +26,9 @@ import time
 # machine next to the compiler; a passing run never waits for them.
 STEP_TIMEOUT = float(os.environ.get("TERMIKA_GUI_STEP_TIMEOUT", "20"))
 
+# The user the permission cases run as: nobody, who owns no file here.
+NOBODY = 65534
+
 TERM_WIDTH = 20
 EXPLANATION_WIDTH = 50
 
@@ -75,8 +78,9 @@ class Session:
     with the accessibility bus, which the program then joins.
     """
 
-    def __init__(self, binary, kind="x11-wm", accessibility=False, data=None, extra_env=None):
+    def __init__(self, binary, kind="x11-wm", accessibility=False, data=None, extra_env=None, ordinary_user=False):
         self.binary = os.path.abspath(binary)
+        self.ordinary_user = ordinary_user
         self.kind = kind
         self.accessibility = accessibility or kind == "wayland"
         self.initial_data = data
@@ -119,6 +123,8 @@ class Session:
             if self.initial_data is not None:
                 with open(self.data_path, "wb") as f:
                     f.write(self.initial_data)
+            if self.ordinary_user:
+                self._prepare_ordinary_user()
         except BaseException:
             self.close()
             raise
@@ -171,6 +177,29 @@ class Session:
         if log:
             out.close()
         return proc
+
+    def _prepare_ordinary_user(self):
+        """The program runs as nobody; CI runs the tests as root.
+
+        The user must reach the program and the work directory, and have a
+        state directory of its own; the build tree may lie below a home
+        that is closed to others, so the program is copied.
+        """
+        os.chmod(self.dir, 0o755)
+        os.chmod(self.work, 0o777)
+        binary = os.path.join(self.dir, "termika")
+        shutil.copy2(self.binary, binary)
+        os.chmod(binary, 0o755)
+        self.binary = binary
+        self.state_home = os.path.join(self.dir, "state")
+        os.mkdir(self.state_home)
+        os.chmod(self.state_home, 0o777)
+        self.extra_env["XDG_STATE_HOME"] = self.state_home
+        self.extra_env["HOME"] = self.state_home
+        runtime = os.path.join(self.dir, "runtime-nobody")
+        os.mkdir(runtime, 0o700)
+        os.chown(runtime, NOBODY, NOBODY)
+        self.extra_env["XDG_RUNTIME_DIR"] = runtime
 
     def _start_xvfb(self):
         # -displayfd lets the server pick a free display and tell us which.
@@ -269,24 +298,33 @@ class Session:
             return None
 
     def start(self):
+        self.app = self.spawn_program()
+        if self.kind != "wayland":
+            self.main_window = wait_for("das Fenster Termika", self._main_window)
+        return self.app
+
+    def spawn_program(self, cwd=None, extra_env=None, log="termika.log"):
+        """Starts the program (another instance, too) without waiting for it."""
         env = dict(self.env)
         env["QT_QPA_PLATFORM"] = "wayland" if self.kind == "wayland" else "xcb"
         if self.accessibility:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.update(self.extra_env)
-        self.app = self._spawn([self.binary], env=env, log="termika.log", cwd=self.work)
-        if self.kind != "wayland":
-            self.main_window = wait_for("das Fenster Termika", self._main_window)
-        return self.app
+        env.update(extra_env or {})
+        args = [self.binary]
+        if self.ordinary_user:
+            args = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + args
+        return self._spawn(args, env=env, log=log, cwd=cwd or self.work)
 
     def program_output(self):
         return self._log("termika.log")
 
-    def _windows(self):
+    def _windows(self, proc=None):
         """Visible top-level windows of the program, as (id, title)."""
-        if self.app is None or self.app.poll() is not None:
+        proc = proc or self.app
+        if proc is None or proc.poll() is not None:
             return []
-        out = self._run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)], check_rc=False)
+        out = self._run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)], check_rc=False)
         windows = []
         for wid in out.split():
             name = self._run(["xdotool", "getwindowname", wid], check_rc=False).rstrip("\n")
@@ -372,13 +410,14 @@ class Session:
                 continue
         raise GuiTestFailure("Alt+F4 schließt das Fenster nicht")
 
-    def wait_exit(self, timeout=STEP_TIMEOUT):
+    def wait_exit(self, timeout=STEP_TIMEOUT, proc=None):
+        proc = proc or self.app
         deadline = time.monotonic() + timeout
-        while self.app.poll() is None:
+        while proc.poll() is None:
             if time.monotonic() > deadline:
                 raise GuiTestFailure("Termika hat sich nicht beendet")
             time.sleep(0.05)
-        return self.app.returncode
+        return proc.returncode
 
     def window_geometry(self, wid):
         """(x, y, width, height) of a window on the screen."""

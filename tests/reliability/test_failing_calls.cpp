@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestFailingCalls : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ class TestFailingCalls : public QObject
 private slots:
     void failingCall_data();
     void failingCall();
+    void directorySyncFails();
+    void rewriteInPlaceFails_data();
+    void rewriteInPlaceFails();
 };
 
 void TestFailingCalls::failingCall_data()
@@ -71,6 +76,76 @@ void TestFailingCalls::failingCall()
     QVERIFY(saved.unloaded);
     QCOMPARE(saved.file, newFile());
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
+    QCOMPARE(strayTemporaries(dir.path()), QStringList());
+}
+
+void TestFailingCalls::directorySyncFails()
+{
+    // The new file is in place once the rename is done; a directory that
+    // cannot be synced afterwards does not make the save a failure.
+    WorkDir dir;
+    dir.write(QStringLiteral("begriffe.txt"), oldFile());
+    SaveChild child;
+    child.term = addedRecord().first;
+    child.text = addedRecord().second;
+    child.fault = {{QStringLiteral("TERMIKA_FAULT_CALL"), QStringLiteral("fsync")},
+                   {QStringLiteral("TERMIKA_FAULT_ACTION"), QStringLiteral("EIO")},
+                   {QStringLiteral("TERMIKA_FAULT_MATCH"), QDir(dir.path()).dirName()},
+                   // The first sync of the directory follows the copy of the
+                   // unsaved changes, the second the save.
+                   {QStringLiteral("TERMIKA_FAULT_NTH"), QStringLiteral("2")}};
+    QVERIFY(child.run(dir.path()));
+    QVERIFY2(!child.crashed && child.exitCode == 0, child.output.constData());
+    QCOMPARE(child.report.size(), 1);
+    QCOMPARE(child.report.at(0).shown, QStringList({"Sollen die Datensätze gespeichert werden"}));
+    QVERIFY(child.report.at(0).unloaded);
+    QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
+}
+
+void TestFailingCalls::rewriteInPlaceFails_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("number");
+    QTest::newRow("write fails with ENOSPC") << "write"
+                                             << "ENOSPC" << rt::err::DiskFull;
+    QTest::newRow("fdatasync fails with EIO") << "fdatasync"
+                                              << "EIO" << rt::err::DeviceIoError;
+}
+
+void TestFailingCalls::rewriteInPlaceFails()
+{
+    // A file with a second name is rewritten where it is; when that fails
+    // part-way, the old contents are put back, and both names show them.
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(int, number);
+
+    WorkDir dir;
+    dir.write(QStringLiteral("begriffe.txt"), oldFile());
+    QCOMPARE(::link(QFile::encodeName(dir.filePath(QStringLiteral("begriffe.txt"))).constData(),
+                    QFile::encodeName(dir.filePath(QStringLiteral("zweiter-name.txt"))).constData()),
+             0);
+    SaveChild child;
+    child.term = addedRecord().first;
+    child.text = addedRecord().second;
+    child.attempts = 2;
+    child.fault = {{QStringLiteral("TERMIKA_FAULT_CALL"), call},
+                   {QStringLiteral("TERMIKA_FAULT_ACTION"), error},
+                   {QStringLiteral("TERMIKA_FAULT_MATCH"), QStringLiteral("/begriffe.txt")}};
+    QVERIFY(child.run(dir.path()));
+    QVERIFY2(!child.crashed && child.exitCode == 0, child.output.constData());
+    QCOMPARE(child.report.size(), 2);
+
+    const SaveChild::Attempt &failed = child.report.at(0);
+    QCOMPARE(failed.shown, QStringList({"Sollen die Datensätze gespeichert werden", saveFailure(number)}));
+    QVERIFY(!failed.unloaded);
+    QCOMPARE(failed.list, newList());
+    QCOMPARE(failed.file, oldFile());
+
+    QVERIFY(child.report.at(1).unloaded);
+    QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
+    QCOMPARE(dir.read(QStringLiteral("zweiter-name.txt")), newFile());
     QCOMPARE(strayTemporaries(dir.path()), QStringList());
 }
 

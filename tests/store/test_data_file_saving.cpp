@@ -2,8 +2,10 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "companion_file.h"
 #include "file_calls.h"
 #include "record_table.h"
+#include "recovery_copy.h"
 #include "work_dir.h"
 
 #include <QDir>
@@ -14,8 +16,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +133,32 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// nobody, who owns no file here unless a test gives it one.
+constexpr uid_t Nobody = 65534;
+
+// Saves the table in a child process that runs as nobody, with a state
+// directory of its own; the error number of the save, or -1.
+int saveAsNobody(const RecordTable &table, const QString &stateHome)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(255);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
+        ::_exit(save(table));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 } // namespace
 
 class TestDataFileSaving : public QObject
@@ -146,6 +176,10 @@ private slots:
     void fullDiskKeepsOldFile();
     void directoryInPlaceOfFile();
     void readOnlyLocationKeepsOldFile();
+    void asOrdinaryUser_data();
+    void asOrdinaryUser();
+    void hardLinkSeesNewContents();
+    void leftoversOfCutSavesRemoved();
 };
 
 void TestDataFileSaving::permissionBitsKept_data()
@@ -332,6 +366,109 @@ void TestDataFileSaving::readOnlyLocationKeepsOldFile()
     QCOMPARE(save(table), 70);
     QCOMPARE(readFile(disk.filePath(FileName)), old);
     QCOMPARE(entries(disk.path()), QStringList{FileName});
+}
+
+void TestDataFileSaving::asOrdinaryUser_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("nobodysFile");
+    QTest::addColumn<int>("dirMode");
+    QTest::addColumn<int>("error");
+
+    // Refused although the directory would take a file in its place.
+    QTest::newRow("write-protected file 0444") << 0444 << true << 0777 << 70;
+    QTest::newRow("another user's file 0644") << 0644 << false << 0777 << 70;
+    // Rewritten where it is, as the plain rewrite of the file would be.
+    QTest::newRow("writable file in a read-only directory") << 0644 << true << 0555 << 0;
+    QTest::newRow("no file in a read-only directory") << -1 << false << 0555 << 70;
+}
+
+void TestDataFileSaving::asOrdinaryUser()
+{
+    QFETCH(int, fileMode);
+    QFETCH(bool, nobodysFile);
+    QFETCH(int, dirMode);
+    QFETCH(int, error);
+    if (::geteuid() != 0)
+        QSKIP("taking the part of another user needs root");
+
+    WorkDir work;
+    const QString dir = work.filePath(QStringLiteral("daten"));
+    const QString state = work.filePath(QStringLiteral("zustand"));
+    QVERIFY(QDir().mkpath(dir) && QDir().mkpath(state));
+    QCOMPARE(::chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(state).constData(), 0777), 0);
+    const QString path = dir + QLatin1Char('/') + FileName;
+    const QByteArray old = records(3, QStringLiteral("Alt"));
+    if (fileMode >= 0) {
+        writeFile(path, old);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+        if (nobodysFile)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
+    }
+    const ino_t inode = inodeOf(path);
+    QCOMPARE(::chmod(QFile::encodeName(dir).constData(), mode_t(dirMode)), 0);
+    QVERIFY(QDir::setCurrent(dir));
+
+    RecordTable table;
+    fill(table, 4, QStringLiteral("Neu"));
+    QCOMPARE(saveAsNobody(table, state), error);
+
+    QVERIFY(QDir::setCurrent(work.path()));
+    QCOMPARE(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    if (fileMode >= 0) {
+        QCOMPARE(readFile(path), error ? old : records(4, QStringLiteral("Neu")));
+        QCOMPARE(inodeOf(path), inode);
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(fileMode, 8));
+    }
+    QCOMPARE(entries(dir), fileMode >= 0 ? QStringList{FileName} : QStringList());
+    // The old contents waited in the state directory only while writing.
+    QCOMPARE(entries(state + QStringLiteral("/termika")), QStringList());
+}
+
+void TestDataFileSaving::hardLinkSeesNewContents()
+{
+    WorkDir dir;
+    dir.write(FileName, records(2, QStringLiteral("Alt")));
+    const QString second = QStringLiteral("zweiter-name.txt");
+    QCOMPARE(::link(QFile::encodeName(dir.filePath(FileName)).constData(),
+                    QFile::encodeName(dir.filePath(second)).constData()),
+             0);
+    const ino_t inode = inodeOf(dir.filePath(FileName));
+
+    RecordTable table;
+    fill(table, 1, QStringLiteral("Neu"));
+    QCOMPARE(save(table), 0);
+    QCOMPARE(dir.read(FileName), records(1, QStringLiteral("Neu")));
+    QCOMPARE(dir.read(second), records(1, QStringLiteral("Neu")));
+    QCOMPARE(inodeOf(dir.filePath(FileName)), inode);
+    QCOMPARE(entries(dir.path()), QStringList({FileName, second}));
+}
+
+void TestDataFileSaving::leftoversOfCutSavesRemoved()
+{
+    // A run killed in the middle of a rewrite in place, and others killed
+    // between writing and renaming their temporary files.
+    WorkDir dir;
+    const QByteArray old = records(3, QStringLiteral("Alt"));
+    dir.write(FileName, records(5, QStringLiteral("Neu")).left(100));
+    const QString backup = rt::stateFile(rt::realFilePath(dir.filePath(FileName)), QStringLiteral("alt"));
+    rt::makeStateDirectory();
+    writeFile(backup, old);
+    const QStringList strays{QStringLiteral(".begriffe.txt.Ab12Cd"),
+                             QStringLiteral("..begriffe.txt.ungespeichert.x1Y2z3")};
+    const QStringList kept{QStringLiteral(".begriffe.txt.ungespeichert"),
+                           QStringLiteral(".begriffe.txt.zu-lang-fuer-eine"), QStringLiteral("andere.txt.Ab12Cd")};
+    for (const QString &name : strays + kept)
+        dir.write(name, "x");
+
+    reste_entfernen();
+
+    QCOMPARE(dir.read(FileName), old);
+    QVERIFY(!QFileInfo::exists(backup));
+    QStringList left = kept + QStringList{FileName};
+    left.sort();
+    QCOMPARE(entries(dir.path()), left);
 }
 
 QTEST_APPLESS_MAIN(TestDataFileSaving)

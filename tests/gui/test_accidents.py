@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 Termika contributors
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""Everyday accidents with the built program in a real X session.
+
+A second start on the same glossary, a run killed or terminated after
+committed changes, and saves as an ordinary user where the file is write
+protected, the directory refuses new files, or the file has a second name.
+Each run checks begriffe.txt byte for byte, the titles of the message boxes
+that were shown, the exit status, and what stays behind in the directory.
+
+Usage: test_accidents.py PROGRAM RUN
+"""
+
+import os
+import signal
+import stat
+import sys
+
+from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
+
+THREE = [
+    ("Zebra", "gestreiftes Pferd Afrikas"),
+    ("Apfel", "Kernobst"),
+    ("Maus", "kleines Nagetier"),
+]
+IGEL = ("Igel", "stachliges Säugetier")
+COPY = ".begriffe.txt.ungespeichert"
+LOCK = ".begriffe.txt.lock"
+
+
+def add_entry(s, term, explanation):
+    """Types an entry and takes it over; returns the confirmation's title."""
+    s.wait_ready()
+    s.type(term)
+    s.key("Tab")
+    s.type(explanation)
+    s.key("alt+e")
+    title = s.answer_message_box("Return")
+    s.wait_ready()
+    return title
+
+
+def end_with_save(s):
+    s.key("alt+e")
+    return s.answer_message_box("Return")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def names(s):
+    return sorted(os.listdir(s.work))
+
+
+def second_start(binary):
+    # B reaches the same file through another path: a link to the
+    # directory. It brings A to the front and ends; A goes on alone.
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        s._run(["xdotool", "windowminimize", "--sync", s.main_window])
+        wait_for("das verkleinerte Fenster", lambda: s._main_window() is None)
+        other_path = os.path.join(s.dir, "anderer-weg")
+        os.symlink(s.work, other_path)
+        b = s.spawn_program(cwd=other_path, log="zweiter.log")
+        check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts")
+        wait_for("das wieder gezeigte erste Fenster", lambda: s._main_window() == s.main_window)
+        titles = [add_entry(s, "Alpha", "erster Buchstabe"), end_with_save(s)]
+        check_equal(s.wait_exit(), 0, "Rückgabewert des ersten Starts")
+        check_equal(titles, ["Termika", "Sätze speichern"], "Titel der Meldungsfenster")
+        check_equal(s.data(), file_bytes(THREE + [("Alpha", "erster Buchstabe")]), "Inhalt von begriffe.txt")
+        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+
+
+def second_start_without_bus(binary):
+    # Where B cannot reach A, it says so and ends without opening the file.
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        b = s.spawn_program(extra_env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}, log="zweiter.log")
+        box = wait_for("die Meldung des zweiten Starts", lambda: s._windows(b))
+        check_equal([title for _, title in box], ["Termika"], "Fenster des zweiten Starts")
+        s.wait_focus(box[0][0], "die Meldung des zweiten Starts")
+        s.key("Return")
+        check_equal(s.wait_exit(proc=b), 1, "Rückgabewert des zweiten Starts")
+        s.wait_ready()
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "Rückgabewert des ersten Starts")
+        check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt")
+
+
+def interrupted_run(binary, sig, answer, restored):
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        titles = [add_entry(s, *IGEL)]
+        os.kill(s.app.pid, sig)
+        s.wait_exit()
+        check_equal(s.data(), file_bytes(THREE), "begriffe.txt nach dem Ende durch das Signal")
+        check_equal(read(os.path.join(s.work, COPY)), file_bytes(THREE + [IGEL]), "die Kopie der Änderungen")
+        # A temporary file of a save that the signal cut short.
+        stray = os.path.join(s.work, ".begriffe.txt.Ab12Cd")
+        with open(stray, "wb") as f:
+            f.write(b"halb")
+
+        s.start()
+        # Ja is the question's default button, Nein its escape button.
+        titles.append(s.answer_message_box(answer))
+        s.wait_ready()
+        check(not os.path.exists(stray), "die verwaiste temporäre Datei ist noch da")
+        s.key("alt+e")
+        if restored:
+            titles.append(s.answer_message_box("Return"))
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        expected = ["Termika", "Termika"] + (["Sätze speichern"] if restored else [])
+        check_equal(titles, expected, "Titel der Meldungsfenster")
+        check_equal(s.data(), file_bytes(THREE + [IGEL] if restored else THREE), "Inhalt von begriffe.txt")
+        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+
+
+def killed_run_restored(binary):
+    interrupted_run(binary, signal.SIGKILL, "Return", True)
+
+
+def terminated_run_restored(binary):
+    interrupted_run(binary, signal.SIGTERM, "Return", True)
+
+
+def killed_run_declined(binary):
+    interrupted_run(binary, signal.SIGKILL, "Escape", False)
+
+
+def load_error_exit_status(binary):
+    # A term without its explanation: the run ends after the message.
+    with Session(binary, "x11-wm", data=file_bytes(THREE)[:-54]) as s:
+        s.start()
+        check_equal(s.answer_message_box("Return"), "Termika", "Titel der Meldung")
+        check_equal(s.wait_exit(), 62, "Rückgabewert von Termika")
+
+
+def read_only_file(binary):
+    # A write-protected file is not replaced: the save fails, the window
+    # stays with its changes, and the file keeps its contents and mode.
+    with Session(binary, "x11-wm", data=file_bytes(THREE), ordinary_user=True) as s:
+        os.chmod(s.data_path, 0o444)
+        s.start()
+        titles = [add_entry(s, *IGEL), end_with_save(s)]
+        titles.append(s.answer_message_box("Return"))
+        s.wait_ready()
+        check(s.app.poll() is None, "Termika hat sich nach dem fehlgeschlagenen Speichern beendet")
+        check_equal(titles, ["Termika", "Sätze speichern", "Termika"], "Titel der Meldungsfenster")
+        check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt")
+        check_equal(stat.S_IMODE(os.stat(s.data_path).st_mode), 0o444, "Rechte von begriffe.txt")
+        # Abbrechen to the question ends the run; the changes stay lost.
+        s.key("alt+e")
+        s.answer_message_box("Escape")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+
+
+def read_only_directory(binary):
+    # The directory takes no new file, the file is writable: it is
+    # rewritten in place; the copy of the changes lives in the state
+    # directory meanwhile and is gone at the end.
+    with Session(binary, "x11-wm", data=file_bytes(THREE), ordinary_user=True) as s:
+        os.chown(s.data_path, 65534, 65534)
+        inode = os.stat(s.data_path).st_ino
+        os.chmod(s.work, 0o555)
+        s.start()
+        titles = [add_entry(s, *IGEL)]
+        check_equal(os.listdir(os.path.join(s.state_home, "termika"))[0].endswith(".ungespeichert"), True,
+                    "die Kopie der Änderungen im Zustandsverzeichnis")
+        titles.append(end_with_save(s))
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(titles, ["Termika", "Sätze speichern"], "Titel der Meldungsfenster")
+        check_equal(s.data(), file_bytes(THREE + [IGEL]), "Inhalt von begriffe.txt")
+        check_equal(os.stat(s.data_path).st_ino, inode, "Inode von begriffe.txt")
+        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+        check_equal(os.listdir(os.path.join(s.state_home, "termika")), [], "Dateien im Zustandsverzeichnis")
+
+
+def hard_link(binary):
+    # A second name of the file sees the saved contents.
+    with Session(binary, "x11-wm", data=file_bytes(THREE), ordinary_user=True) as s:
+        os.chown(s.data_path, 65534, 65534)
+        second = os.path.join(s.dir, "zweiter-name.txt")
+        os.link(s.data_path, second)
+        s.start()
+        titles = [add_entry(s, *IGEL), end_with_save(s)]
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(titles, ["Termika", "Sätze speichern"], "Titel der Meldungsfenster")
+        check_equal(s.data(), file_bytes(THREE + [IGEL]), "Inhalt von begriffe.txt")
+        check_equal(read(second), file_bytes(THREE + [IGEL]), "Inhalt des zweiten Namens")
+        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+
+
+RUNS = {f.__name__: f for f in (second_start, second_start_without_bus, killed_run_restored, terminated_run_restored,
+                                 killed_run_declined, load_error_exit_status, read_only_file, read_only_directory,
+                                 hard_link)}
+
+if __name__ == "__main__":
+    sys.exit(main(RUNS))
