@@ -1,0 +1,217 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The copy of unsaved changes: written the moment a change is confirmed,
+// gone after every orderly end, and offered by the next start when a run
+// did not end in order.
+
+#include "window_fixture.h"
+
+#include "command_button.h"
+#include "text_box.h"
+
+#include <QtTest>
+
+using Shown = ScriptedDialogs::Shown;
+using Records = QList<QPair<QString, QString>>;
+
+namespace {
+
+const QString Copy = QStringLiteral(".begriffe.txt.ungespeichert");
+const QString RestoreQuestion = QStringLiteral(
+    "Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\nSollen sie wiederhergestellt werden?");
+const QString SaveQuestion = QStringLiteral("Sollen die Datensätze gespeichert werden");
+
+const Records Three = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
+
+enum class Change { Add, Edit, Delete };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copyAtConfirmation_data();
+    void copyAtConfirmation();
+    void noCopyWithoutChange_data();
+    void noCopyWithoutChange();
+    void orderlyEndRemovesCopy_data();
+    void orderlyEndRemovesCopy();
+    void restoreAtStart_data();
+    void restoreAtStart();
+    void damagedCopy();
+};
+
+void TestRecovery::copyAtConfirmation_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<Records>("table");
+    QTest::newRow("added") << Change::Add << (Records(Three) << QPair<QString, QString>{"Haus", "Gebäude"});
+    QTest::newRow("changed") << Change::Edit
+                             << Records({{"Zebra", "gestreift"}, {"Apfel", "Kernobst"}, {"Maus", "Nagetier"}});
+    QTest::newRow("deleted") << Change::Delete << Records({{"Zebra", "gestreift"}, {"Maus", "Nagetier"}});
+}
+
+void TestRecovery::copyAtConfirmation()
+{
+    QFETCH(Change, change);
+    QFETCH(Records, table);
+    WindowFixture f;
+    f.start(fileOf(Three));
+    QByteArray copyWhileConfirmed;
+    f.dialogs.whileShown([&](const Shown &shown) {
+        if (shown.text.contains(QLatin1String("wurde")))
+            copyWhileConfirmed = f.dir.read(Copy);
+    });
+    switch (change) {
+    case Change::Add:
+        f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+        break;
+    case Change::Edit:
+        f.clickOption(1);
+        f.doubleClickEntry(QStringLiteral("Apfel"));
+        f.erase(f.w().txtErklaerung);
+        f.type(f.w().txtErklaerung, QStringLiteral("Kernobst"));
+        f.click(f.w().cmdEnde);
+        break;
+    case Change::Delete:
+        f.clickOption(2);
+        f.doubleClickEntry(QStringLiteral("Apfel"));
+        f.dialogs.answer({rt::AnswerYes});
+        f.click(f.w().cmdEnde);
+        break;
+    }
+    // The user reads "wurde übernommen" or "wurde gelöscht" only once the
+    // copy holds the change.
+    QCOMPARE(copyWhileConfirmed, fileOf(table));
+    QCOMPARE(f.dir.read(Copy), fileOf(table));
+    QCOMPARE(f.fileBytes(), fileOf(Three));
+}
+
+void TestRecovery::noCopyWithoutChange_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<bool>("deleteDeclined");
+    QTest::newRow("entry pending, not taken over") << QString() << false;
+    QTest::newRow("term already in the list") << QStringLiteral("Maus") << false;
+    QTest::newRow("deletion declined") << QString() << true;
+}
+
+void TestRecovery::noCopyWithoutChange()
+{
+    QFETCH(QString, term);
+    QFETCH(bool, deleteDeclined);
+    WindowFixture f;
+    f.start(fileOf(Three));
+    if (deleteDeclined) {
+        f.clickOption(2);
+        f.doubleClickEntry(QStringLiteral("Maus"));
+        f.dialogs.answer({rt::AnswerNo});
+        f.click(f.w().cmdEnde);
+    } else if (!term.isEmpty()) {
+        f.addEntry(term, QStringLiteral("noch einmal"));
+        QCOMPARE(f.dialogs.texts(), QStringList({"Der Begriff befindet sich bereits in der Liste!"}));
+    } else {
+        f.type(f.w().txtBegriff, QStringLiteral("Haus"));
+        f.type(f.w().txtErklaerung, QStringLiteral("Gebäude"));
+    }
+    QVERIFY(!f.dir.exists(Copy));
+}
+
+void TestRecovery::orderlyEndRemovesCopy_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("throughFrame");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("saved with OK") << int(rt::AnswerOk) << false << true;
+    QTest::newRow("Abbrechen to the save question") << int(rt::AnswerCancel) << false << false;
+    QTest::newRow("closed through the frame, Abbrechen") << int(rt::AnswerCancel) << true << false;
+}
+
+void TestRecovery::orderlyEndRemovesCopy()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, throughFrame);
+    QFETCH(bool, saved);
+    WindowFixture f;
+    f.start(fileOf(Three));
+    f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    QVERIFY(f.dir.exists(Copy));
+    f.dialogs.clear();
+    f.dialogs.answer({answer});
+    if (throughFrame)
+        f.w().close();
+    else
+        f.click(f.w().cmdEnde);
+    QCOMPARE(f.dialogs.texts(), QStringList({SaveQuestion}));
+    QVERIFY(f.w().isUnloaded());
+    QVERIFY(!f.dir.exists(Copy));
+    QCOMPARE(f.fileBytes(),
+             saved ? fileOf(Records(Three) << QPair<QString, QString>{"Haus", "Gebäude"}) : fileOf(Three));
+}
+
+void TestRecovery::restoreAtStart_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Ja") << true << int(rt::AnswerYes);
+    QTest::newRow("Nein") << true << int(rt::AnswerNo);
+    QTest::newRow("Ja, begriffe.txt not yet made") << false << int(rt::AnswerYes);
+    QTest::newRow("Nein, begriffe.txt not yet made") << false << int(rt::AnswerNo);
+}
+
+void TestRecovery::restoreAtStart()
+{
+    QFETCH(bool, withFile);
+    QFETCH(int, answer);
+    const bool restore = answer == rt::AnswerYes;
+    const Records unsaved = {{"Maus", "Nagetier"}, {"Öl", "Schmierstoff"}};
+    WindowFixture f;
+    f.dir.write(Copy, fileOf(unsaved));
+    f.dialogs.answer({answer});
+    f.start(withFile ? std::optional<QByteArray>(fileOf(Three)) : std::nullopt);
+
+    QList<Shown> expected{box(RestoreQuestion, rt::YesNo)};
+    if (!restore && !withFile)
+        expected << beepSound() << box(QStringLiteral("Es ist noch keine Datei angelegt worden"));
+    QCOMPARE(f.dialogs.shown, expected);
+    QVERIFY(!f.w().isUnloaded());
+    QCOMPARE(f.dir.exists(Copy), restore);
+    const QStringList restoredList{"Maus                ", "Öl                  "};
+    const QStringList fileList{"Apfel               ", "Maus                ", "Zebra               "};
+    QCOMPARE(f.listTexts(), restore ? restoredList : withFile ? fileList : QStringList());
+    QCOMPARE(f.w().geaendert, restore ? rt::True : rt::False);
+    QCOMPARE(f.fileBytes(), withFile ? fileOf(Three) : QByteArray());
+
+    // The restored changes are offered for saving like any others.
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk});
+    f.click(f.w().cmdEnde);
+    QCOMPARE(f.dialogs.texts(), restore ? QStringList({SaveQuestion}) : QStringList());
+    QVERIFY(f.w().isUnloaded());
+    QVERIFY(!f.dir.exists(Copy));
+    QCOMPARE(f.fileBytes(), restore ? fileOf(unsaved) : withFile ? fileOf(Three) : QByteArray());
+}
+
+void TestRecovery::damagedCopy()
+{
+    // A copy that ends between a term and its explanation is a load error
+    // like any other: the run ends, and the copy goes with it.
+    WindowFixture f;
+    f.dir.write(Copy, fileOf({{"Maus", "Nagetier"}}).left(24));
+    f.dialogs.answer({rt::AnswerYes});
+    f.start(fileOf(Three));
+    QCOMPARE(f.dialogs.shown,
+             QList<Shown>({box(RestoreQuestion, rt::YesNo), box(QStringLiteral("sonstiger Fehler, Nr. 62"))}));
+    QVERIFY(f.w().isUnloaded());
+    QVERIFY(!f.dir.exists(Copy));
+    QCOMPARE(f.fileBytes(), fileOf(Three));
+}
+
+QTEST_MAIN(TestRecovery)
+#include "test_recovery.moc"
