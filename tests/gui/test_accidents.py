@@ -173,8 +173,11 @@ def read_only_directory(binary):
         os.chmod(s.work, 0o555)
         s.start()
         titles = [add_entry(s, *IGEL)]
-        check_equal(os.listdir(os.path.join(s.state_home, "termika"))[0].endswith(".ungespeichert"), True,
-                    "die Kopie der Änderungen im Zustandsverzeichnis")
+        state = sorted(os.listdir(os.path.join(s.state_home, "termika")))
+        check_equal([name.rsplit(".", 1)[1] for name in state], ["lock", "ungespeichert"],
+                    "Sperre und Kopie der Änderungen im Zustandsverzeichnis")
+        check_equal(read(os.path.join(s.state_home, "termika", state[1])), file_bytes(THREE + [IGEL]),
+                    "die Kopie der Änderungen")
         titles.append(end_with_save(s))
         check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
         check_equal(titles, ["Termika", "Sätze speichern"], "Titel der Meldungsfenster")
