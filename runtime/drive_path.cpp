@@ -10,6 +10,15 @@
 
 namespace rt {
 
+namespace {
+QString g_driveDirectory = QStringLiteral(".");
+}
+
+void setDriveDirectory(const QString &dir)
+{
+    g_driveDirectory = dir;
+}
+
 QString resolveDrivePath(const QString &drivePath)
 {
     QString name = drivePath;
@@ -19,15 +28,18 @@ QString resolveDrivePath(const QString &drivePath)
     const QString wanted = name.toLower();
 
     const QStringList entries =
-        QDir(QStringLiteral("."))
+        QDir(g_driveDirectory)
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const auto inDrive = [](const QString &entry) {
+        return g_driveDirectory == QLatin1String(".") ? entry : g_driveDirectory + QLatin1Char('/') + entry;
+    };
     if (entries.contains(wanted))
-        return wanted;
+        return inDrive(wanted);
     for (const QString &entry : entries) {
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return entry;
+            return inDrive(entry);
     }
-    return wanted;
+    return inDrive(wanted);
 }
 
 } // namespace rt

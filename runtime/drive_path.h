@@ -14,4 +14,8 @@ namespace rt {
 // of several, the exact lower-case name wins, then the first in name order.
 QString resolveDrivePath(const QString &drivePath);
 
+// The current directory of the drive; the process's current directory
+// unless set.
+void setDriveDirectory(const QString &dir);
+
 } // namespace rt

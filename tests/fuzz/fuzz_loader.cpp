@@ -4,7 +4,14 @@
 
 // libFuzzer target: any bytes as begriffe.txt, loaded by the field reader
 // and the loader (see load_check.h), under AddressSanitizer and UBSan.
+//
+// The inputs go to a work directory of their own, memory-backed where it
+// can be, which serves as the loader's drive; the process keeps its current
+// directory, so that relative corpus paths, crash files and the logs of
+// -jobs stay where libFuzzer was started. A watchdog process removes the
+// work directory when the fuzzer ends, by a fault as well.
 
+#include "drive_path.h"
 #include "load_check.h"
 
 #include <QByteArray>
@@ -12,9 +19,11 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -26,17 +35,45 @@ void removeWorkDir()
     QDir(QFile::decodeName(workDir)).removeRecursively();
 }
 
+// Waits in a process of its own until the fuzzer is gone (its end of the
+// pipe closes however it ends), then removes the work directory.
+void startWatchdog()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        std::perror("termika fuzz watchdog");
+        std::abort();
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[1]);
+        // Out of the fuzzer's process group: an interrupt from the terminal
+        // ends the fuzzer, not the watchdog.
+        ::setsid();
+        char byte;
+        while (::read(fds[0], &byte, 1) < 0 && errno == EINTR) {}
+        removeWorkDir();
+        ::_exit(0);
+    }
+    ::close(fds[0]);
+    if (pid < 0) {
+        std::perror("termika fuzz watchdog");
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // Memory-backed when it can be: every input is written and loaded.
     const char *base = QDir(QStringLiteral("/dev/shm")).exists() ? "/dev/shm" : "/tmp";
     workDir = QByteArray(base) + "/termika-fuzz-XXXXXX";
-    if (!::mkdtemp(workDir.data()) || ::chdir(workDir.constData()) != 0) {
+    if (!::mkdtemp(workDir.data())) {
         std::perror("termika fuzz work directory");
         std::abort();
     }
+    rt::setDriveDirectory(QFile::decodeName(workDir));
+    startWatchdog();
     std::atexit(removeWorkDir);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "sequential_file.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <fcntl.h>
@@ -17,11 +18,9 @@
 
 namespace {
 
-const char *const FileName = "begriffe.txt";
-
 bool putFile(const QByteArray &bytes)
 {
-    const int fd = ::open(FileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(datendatei()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
@@ -41,7 +40,7 @@ QString unexpected(const char *where, int number)
 QString fieldReaderFault(qsizetype size)
 {
     try {
-        rt::InputFile in(QString::fromLatin1(FileName));
+        rt::InputFile in(datendatei());
         // Every field takes at least one byte; more fields than bytes would
         // mean the reader stands still.
         for (qsizetype fields = 0; !in.atEnd(); ++fields) {
