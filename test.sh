@@ -7,10 +7,11 @@
 # Installs what is missing, builds Termika and runs its whole test suite:
 #   1. the tests (build/);
 #   2. the tests once more, program and tests built with AddressSanitizer
-#      and UBSan (build-asan/), all but those labelled gui: those run the
-#      program in real display servers and install packages, start it with
-#      an environment of their own, and meet leaks of the system's display
-#      libraries there that no suppression can reach;
+#      and UBSan (build-asan/), the real X11 sessions included; the
+#      sanitizer options reach the program through them. Only the Wayland
+#      session (label wayland) stays out: the Wayland client library leaks
+#      there, and so does a driver module that is unloaded before the leak
+#      check runs, where no suppression can name it;
 #   3. the loader's libFuzzer target for a bounded time, about a minute
 #      (build-fuzz/, clang), its executions and coverage reported at the end.
 # Every step runs even when an earlier one failed; the exit status tells
@@ -65,7 +66,7 @@ if build_dir "$asan" all asan; then
     (cd "$asan" &&
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-        ctest --output-on-failure -j "$jobs" -LE gui) || failed+=("tests under sanitizers")
+        ctest --output-on-failure -j "$jobs" -LE wayland) || failed+=("tests under sanitizers")
     step_done
 else
     failed+=("sanitizer build")
@@ -77,7 +78,9 @@ if build_dir "$fuzz" fuzz_loader fuzz; then
     # seed corpus in the source tree is only read.
     mkdir -p "$fuzz/corpus" "$fuzz/crashes"
     log="$fuzz/fuzz.log"
-    if "$fuzz/tests/fuzz/fuzz_loader" -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
+    # Inputs up to a little more than the field reader's 64 KiB cap on a
+    # field, which one seed goes beyond.
+    if "$fuzz/tests/fuzz/fuzz_loader" -max_total_time="$fuzz_seconds" -max_len=72000 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$fuzz/crashes/" \
         "$fuzz/corpus" "$here/tests/fuzz/corpus" >"$log" 2>&1; then
         done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
