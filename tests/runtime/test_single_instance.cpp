@@ -26,7 +26,7 @@ const QString AlreadyOpen =
 std::unique_ptr<rt::SingleInstance> claimHere(bool *claimed)
 {
     auto instance = std::make_unique<rt::SingleInstance>(QStringLiteral("a:begriffe.txt"));
-    *claimed = instance->claim();
+    *claimed = instance->claim(AlreadyOpen);
     return instance;
 }
 
@@ -158,6 +158,7 @@ int main(int argc, char *argv[])
     // No session bus: nobody can be asked to come to the front.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     QApplication app(argc, argv);
+    rt::setApplicationTitle(QStringLiteral("Termika"));
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);
 }
