@@ -14,6 +14,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLockFile>
+#include <QThread>
 
 namespace rt {
 
@@ -39,7 +40,11 @@ SingleInstance::SingleInstance(const QString &dataFile, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_busThread)
+        m_busThread->wait();
+}
 
 QString SingleInstance::serviceName() const
 {
@@ -50,7 +55,10 @@ QString SingleInstance::serviceName() const
 bool SingleInstance::claim(const QString &alreadyOpen)
 {
     if (lock()) {
-        offerOnBus();
+        // Reaching the bus takes a few milliseconds that the window's start
+        // need not wait for; calls to Activate still arrive in this thread.
+        m_busThread.reset(QThread::create([this] { offerOnBus(); }));
+        m_busThread->start();
         return true;
     }
     if (askOtherRun()) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLockFile;
+class QThread;
 
 namespace rt {
 
@@ -47,6 +48,7 @@ private:
 
     QString m_realPath;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QThread> m_busThread;
     int m_exitCode = 0;
 };
 
