@@ -336,8 +336,11 @@ class Session:
         return windows
 
     def _main_window(self):
+        # A message box at the start has the same title; it is the one that
+        # stands over another window.
         for wid, name in self._windows():
-            if name == "Termika":
+            if name == "Termika" and "window id" not in self._run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"],
+                                                                  check_rc=False):
                 return wid
         return None
 

@@ -95,11 +95,11 @@ def second_start_without_bus(binary):
         check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt")
 
 
-def interrupted_run(binary, sig, answer, restored):
+def interrupted_run(binary, end, answer, restored):
     with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
         s.start()
         titles = [add_entry(s, *IGEL)]
-        os.kill(s.app.pid, sig)
+        end(s)
         s.wait_exit()
         check_equal(s.data(), file_bytes(THREE), "begriffe.txt nach dem Ende durch das Signal")
         check_equal(read(os.path.join(s.work, COPY)), file_bytes(THREE + [IGEL]), "die Kopie der Änderungen")
@@ -123,16 +123,42 @@ def interrupted_run(binary, sig, answer, restored):
         check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
 
 
+def by_signal(sig):
+    return lambda s: os.kill(s.app.pid, sig)
+
+
+def display_gone(s):
+    # The X server goes away under the program; the next start gets a new one.
+    xvfb = s.processes[0]
+    s._stop(xvfb)
+    s.wait_exit()
+    s.processes.remove(xvfb)
+    for proc in reversed(s.processes):
+        s._stop(proc)
+    s.processes = []
+    s._start_xvfb()
+    s._start_openbox()
+    s._start_session_bus()
+
+
 def killed_run_restored(binary):
-    interrupted_run(binary, signal.SIGKILL, "Return", True)
+    interrupted_run(binary, by_signal(signal.SIGKILL), "Return", True)
 
 
 def terminated_run_restored(binary):
-    interrupted_run(binary, signal.SIGTERM, "Return", True)
+    interrupted_run(binary, by_signal(signal.SIGTERM), "Return", True)
+
+
+def hung_up_run_restored(binary):
+    interrupted_run(binary, by_signal(signal.SIGHUP), "Return", True)
+
+
+def display_gone_restored(binary):
+    interrupted_run(binary, display_gone, "Return", True)
 
 
 def killed_run_declined(binary):
-    interrupted_run(binary, signal.SIGKILL, "Escape", False)
+    interrupted_run(binary, by_signal(signal.SIGKILL), "Escape", False)
 
 
 def load_error_exit_status(binary):
@@ -203,7 +229,7 @@ def hard_link(binary):
 
 
 RUNS = {f.__name__: f for f in (second_start, second_start_without_bus, killed_run_restored, terminated_run_restored,
-                                 killed_run_declined, load_error_exit_status, read_only_file, read_only_directory,
+                                 hung_up_run_restored, display_gone_restored, killed_run_declined, load_error_exit_status, read_only_file, read_only_directory,
                                  hard_link)}
 
 if __name__ == "__main__":
