@@ -34,7 +34,14 @@ QString followLinks(const QString &path)
 
 QString realFilePath(const QString &path)
 {
-    const QFileInfo info(followLinks(path));
+    QString target = path;
+    try {
+        target = followLinks(path);
+    } catch (const RuntimeError &) {
+        // A chain of links without an end names no file; reading and
+        // writing report that, the name stays as it is given.
+    }
+    const QFileInfo info(target);
     const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
     return (dir.isEmpty() ? info.absolutePath() : dir) + QLatin1Char('/') + info.fileName();
 }

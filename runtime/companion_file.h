@@ -11,9 +11,11 @@ namespace rt {
 // The file that a path reaches: every symbolic link on the way followed,
 // a dangling one too, and the directory in its canonical form, so that the
 // same file under another path or through a link gives the same name.
+// Raises nothing.
 QString realFilePath(const QString &path);
 
-// Follows a chain of symbolic links to the last name, existing or not.
+// Follows a chain of symbolic links to the last name, existing or not;
+// a chain that does not end raises 75.
 QString followLinks(const QString &path);
 
 // True when new files can be made in the directory.

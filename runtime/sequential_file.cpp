@@ -405,7 +405,7 @@ void OutputFile::replace(const QString &path, const QByteArray &bytes)
 
 void removeLeftoversOfSaves(const QString &path)
 {
-    const QString target = followLinks(path);
+    const QString target = realFilePath(path);
     putBackAfterRewrite(target);
     const QFileInfo info(target);
     const QString pattern = QLatin1Char('.') + info.fileName() + QLatin1String(".??????");

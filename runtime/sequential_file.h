@@ -82,7 +82,7 @@ private:
 
 // At the start of a run that holds the file alone: removes the temporary
 // files of saves that were cut short and puts back a file whose rewrite in
-// place was cut short.
+// place was cut short. Raises nothing.
 void removeLeftoversOfSaves(const QString &path);
 
 } // namespace rt

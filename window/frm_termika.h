@@ -7,13 +7,16 @@
 // The program's only window. It owns all state, the record table included,
 // and carries the three modes in its event procedures:
 // - main_window.cpp: layout, start of a run (Form_Initialize, Form_Activate),
-//   loading and saving the file, the quit sequence, closing through the frame;
+//   loading and saving the file (and offering the copy of changes that a
+//   run killed before its end left unsaved), the quit sequence, closing
+//   through the frame;
 // - term_list.cpp: the sorted list of terms and the double-click that loads
 //   an entry into the boxes;
 // - pending_captions.cpp: the two boxes' Change procedures, which decide
 //   whether an operation is pending and caption the buttons after it;
 // - mode_switching.cpp: the option buttons;
-// - commit.cpp and cancel.cpp: the two command buttons.
+// - commit.cpp and cancel.cpp: the two command buttons; every committed
+//   change goes to the copy of unsaved changes before it is confirmed.
 // Procedures set each other off only by writing a box's text or an option's
 // value; that nested run completes before the write returns (runtime/), and
 // the order of steps in every procedure relies on it.

@@ -162,11 +162,15 @@ def killed_run_declined(binary):
 
 
 def load_error_exit_status(binary):
-    # A term without its explanation: the run ends after the message.
+    # A term without its explanation, then a link to itself in the file's
+    # place: each run ends after its message, with the error's number.
     with Session(binary, "x11-wm", data=file_bytes(THREE)[:-54]) as s:
-        s.start()
-        check_equal(s.answer_message_box("Return"), "Termika", "Titel der Meldung")
-        check_equal(s.wait_exit(), 62, "Rückgabewert von Termika")
+        for number in (62, 75):
+            s.start()
+            check_equal(s.answer_message_box("Return"), "Termika", "Titel der Meldung")
+            check_equal(s.wait_exit(), number, "Rückgabewert von Termika")
+            os.remove(s.data_path)
+            os.symlink("begriffe.txt", s.data_path)
 
 
 def read_only_file(binary):

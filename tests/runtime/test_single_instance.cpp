@@ -41,6 +41,7 @@ private slots:
     void secondClaimRefused();
     void otherDirectoryIsOtherGlossary();
     void lockOfARunThatIsGone();
+    void linkThatLoops();
 };
 
 void TestSingleInstance::secondClaimRefused_data()
@@ -151,6 +152,20 @@ void TestSingleInstance::lockOfARunThatIsGone()
     }
     // An orderly end takes the lock away.
     QVERIFY(!dir.exists(Lock));
+}
+
+void TestSingleInstance::linkThatLoops()
+{
+    // No file can be read there; the start still takes the lock and leaves
+    // the message to the loader.
+    WorkDir dir;
+    QVERIFY(QFile::link(QStringLiteral("begriffe.txt"), dir.filePath(QStringLiteral("begriffe.txt"))));
+    ScriptedDialogs dialogs;
+    bool claimed = false;
+    const auto instance = claimHere(&claimed);
+    QVERIFY(claimed);
+    QVERIFY(dir.exists(Lock));
+    QCOMPARE(dialogs.shown, QList<ScriptedDialogs::Shown>());
 }
 
 int main(int argc, char *argv[])
