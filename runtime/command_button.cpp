@@ -6,6 +6,7 @@
 
 #include "event.h"
 
+#include <QShortcutEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -24,6 +25,19 @@ CommandButton::CommandButton(QWidget *parent)
 void CommandButton::onClick(std::function<void()> procedure)
 {
     m_click = std::move(procedure);
+}
+
+// The toolkit presses a button for its access key with a short animation and
+// clicks only at its end; keys typed meanwhile would still go to the box with
+// the focus and be taken with the entry. The access key clicks at once, so
+// that every key after it goes to what the click opens.
+bool CommandButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        click();
+        return true;
+    }
+    return QPushButton::event(event);
 }
 
 void CommandButton::paintEvent(QPaintEvent *)

@@ -23,6 +23,7 @@ public:
     void onClick(std::function<void()> procedure);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "form.h"
 
+#include "accessibility.h"
 #include "event.h"
 
 #include <QCloseEvent>
@@ -21,10 +22,17 @@ std::vector<Form *> &forms()
     return all;
 }
 
+// A screen reader may ask for the controls while they are being built.
+QWidget *withAccessibility(QWidget *parent)
+{
+    installAccessibility();
+    return parent;
+}
+
 } // namespace
 
 Form::Form(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(withAccessibility(parent))
 {
     forms().push_back(this);
 }

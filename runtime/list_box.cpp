@@ -8,6 +8,7 @@
 #include "runtime_error.h"
 
 #include <QCollator>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QVarLengthArray>
 
@@ -116,6 +117,31 @@ ListBox::ListBox(QWidget *parent)
         if (m_dblClick)
             runEvent(m_dblClick);
     });
+}
+
+void ListBox::activateEntry(int index)
+{
+    if (!isEnabled() || index < 0 || index >= count())
+        return;
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    if (m_dblClick)
+        runEvent(m_dblClick);
+}
+
+// Return and keypad Enter load the selected entry, as a double-click does,
+// so that the list can be worked without a mouse. Neither key presses a
+// button of the window.
+void ListBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        const int selected = listIndex();
+        if (selected >= 0)
+            activateEntry(selected);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void ListBox::addSorted(const QString &text)

@@ -33,7 +33,12 @@ public:
 
     void onDblClick(std::function<void()> procedure);
 
+    // Selects the entry at index and loads it as a double-click on it does;
+    // a disabled list loads nothing.
+    void activateEntry(int index);
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 

@@ -86,11 +86,14 @@ private slots:
     void listKeepsItsSelection_data();
     void listKeepsItsSelection();
     void listDoubleClick();
+    void listEnterLoadsEntry_data();
+    void listEnterLoadsEntry();
 
     void accessKeysUnderEveryCaption_data();
     void accessKeysUnderEveryCaption();
     void accessKeysInTheWindow_data();
     void accessKeysInTheWindow();
+    void accessKeyClicksAtOnce();
 
     void captionsFitTheirButtons_data();
     void captionsFitTheirButtons();
@@ -395,6 +398,54 @@ void TestControls::listDoubleClick()
     QCOMPARE(seen, QList<int>({2}));
 }
 
+void TestControls::listEnterLoadsEntry_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QList<int>>("loaded");
+
+    QTest::newRow("Return loads the selected entry")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 1 << QList<int>({1});
+    QTest::newRow("keypad Enter loads the selected entry")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 2 << QList<int>({2});
+    QTest::newRow("Shift+Return loads nothing")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << QList<int>();
+    QTest::newRow("Space only selects") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 1 << QList<int>();
+    QTest::newRow("Return with nothing selected loads nothing")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers() << -1 << QList<int>();
+}
+
+// Return and keypad Enter run the list's DblClick as an event, and the key
+// goes no further: a button of the window is never pressed by it.
+void TestControls::listEnterLoadsEntry()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, selected);
+    QFETCH(QList<int>, loaded);
+
+    Host host;
+    rt::ListBox list(&host);
+    list.setGeometry(10, 10, 120, 150);
+    addThreeTerms(list);
+    rt::CommandButton button(&host);
+    button.setGeometry(200, 10, 100, 40);
+    button.setDefault(true);
+    QStringList clicks;
+    button.onClick([&] { clicks << QStringLiteral("clicked"); });
+    host.showActive();
+    list.setFocus();
+    list.setListIndex(selected);
+    QList<int> seen;
+    list.onDblClick([&] { seen << list.listIndex(); });
+
+    QTest::keyClick(&list, Qt::Key(key), modifiers);
+
+    QCOMPARE(seen, loaded);
+    QCOMPARE(clicks, QStringList());
+}
+
 // ---- access keys ----
 
 void TestControls::accessKeysUnderEveryCaption_data()
@@ -487,6 +538,29 @@ void TestControls::accessKeysInTheWindow()
 
     QCOMPARE(clicks, QStringList({clicked}));
     QCOMPARE(f.dialogs.unanswered(), 0);
+}
+
+// The access key clicks while it is handled, not a moment later: keys that
+// follow it never reach the box that had the focus.
+void TestControls::accessKeyClicksAtOnce()
+{
+    Host host;
+    rt::CommandButton cmdEnde(&host);
+    rt::TextBox box(&host);
+    cmdEnde.setGeometry(200, 200, 145, 49);
+    box.setGeometry(8, 8, 200, 28);
+    cmdEnde.setCaption(QStringLiteral("&Erfasste Daten übernehmen"));
+    QStringList clicks;
+    cmdEnde.onClick([&] { clicks << box.text(); });
+    host.showActive();
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("Frucht"));
+
+    QTest::keyClick(&box, Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(clicks, QStringList({"Frucht"}));
+    QVERIFY(!cmdEnde.isDown());
+    QTest::keyClicks(&box, QStringLiteral("xyz"));
+    QCOMPARE(clicks, QStringList({"Frucht"}));
 }
 
 // ---- captions fit ----

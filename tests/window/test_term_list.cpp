@@ -78,6 +78,8 @@ private slots:
     void captionsRunTwice_data();
     void captionsRunTwice();
     void secondEntryReplacesEdits();
+    void enterLoadsEntry_data();
+    void enterLoadsEntry();
     void disabledInErfassen();
 };
 
@@ -245,6 +247,60 @@ void TestTermList::secondEntryReplacesEdits()
     QCOMPARE(f.w().txtErklaerung->text(), padded("gestreift", 50));
     QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>());
     QCOMPARE(f.w().tabelle.daten(2).begriff.text(), padded("Apfel", 20));
+}
+
+void TestTermList::enterLoadsEntry_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<int>("satzNr");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("Ändern, Return on the first entry") << 1 << int(Qt::Key_Return) << 0 << "Apfel" << 2 << "txtBegriff";
+    QTest::newRow("Ändern, keypad Enter on the third entry")
+        << 1 << int(Qt::Key_Enter) << 2 << "Zebra" << 1 << "txtBegriff";
+    QTest::newRow("Löschen, Return on the second entry") << 2 << int(Qt::Key_Return) << 1 << "Maus" << 3 << "cmdEnde";
+    QTest::newRow("Löschen, keypad Enter on the first entry")
+        << 2 << int(Qt::Key_Enter) << 0 << "Apfel" << 2 << "cmdEnde";
+}
+
+// The keyboard reaches the list with Tab and loads the entry picked with the
+// arrow keys by Return or keypad Enter, as a double-click loads it; neither
+// button is pressed.
+void TestTermList::enterLoadsEntry()
+{
+    QFETCH(int, mode);
+    QFETCH(int, key);
+    QFETCH(int, downs);
+    QFETCH(QString, term);
+    QFETCH(int, satzNr);
+    QFETCH(QString, focus);
+
+    WindowFixture f;
+    f.start(fileOf(dreiTiere));
+    frmTermika &w = f.w();
+    f.clickOption(mode);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(f.focusName(), QStringLiteral("lstBegriffe"));
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(w.lstBegriffe, Qt::Key_Down);
+    QStringList clicks;
+    QObject::connect(w.cmdEnde, &QPushButton::clicked, [&] { clicks << QStringLiteral("cmdEnde"); });
+    QObject::connect(w.cmdAbbrechen, &QPushButton::clicked, [&] { clicks << QStringLiteral("cmdAbbrechen"); });
+
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(w.lstBegriffe, Qt::Key(key), modifiers);
+
+    QCOMPARE(int(w.satz_nr), satzNr);
+    QCOMPARE(w.txtBegriff->text(), padded(term, 20));
+    QCOMPARE(w.txtErklaerung->text(), padded(dreiTiere.at(satzNr - 1).second, 50));
+    QCOMPARE(f.focusName(), focus);
+    QCOMPARE(int(w.vorgang_offen), int(rt::True));
+    QCOMPARE(f.endCaption(), QString::fromUtf8(pendingEnde[mode]));
+    QCOMPARE(clicks, QStringList());
+    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>());
 }
 
 void TestTermList::disabledInErfassen()

@@ -89,10 +89,10 @@ void WindowFixture::altKey(char letter)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_form.get();
     QTest::keyClick(target, Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
-    // An access key presses its button visibly and clicks it a moment later.
+    // An access key clicks its button at once; nothing is left pressed.
     if (m_form->isUnloaded())
         return;
-    QTRY_VERIFY(!m_form->cmdEnde->isDown() && !m_form->cmdAbbrechen->isDown());
+    QVERIFY(!m_form->cmdEnde->isDown() && !m_form->cmdAbbrechen->isDown());
 }
 
 QStringList WindowFixture::listTexts() const

@@ -1,0 +1,188 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "window_fixture.h"
+
+#include "caption_controls.h"
+#include "list_box.h"
+#include "option_array.h"
+#include "text_box.h"
+
+#include <QAccessible>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+QAccessibleInterface *of(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QStringList labelsOf(QAccessibleInterface *control)
+{
+    QStringList names;
+    const auto relations = control->relations(QAccessible::Label);
+    for (const auto &relation : relations)
+        names << relation.first->text(QAccessible::Name);
+    return names;
+}
+
+QStringList entryNames(QAccessibleInterface *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        names << list->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+QStringList actionsOf(QAccessibleInterface *entry)
+{
+    return entry->actionInterface() ? entry->actionInterface()->actionNames() : QStringList();
+}
+
+} // namespace
+
+// The window as a screen reader reads it, through the toolkit's accessibility
+// interfaces.
+class TestAccessible : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowIsAFrame();
+    void optionsNamedByTheirFrame();
+    void entriesNamedWithoutPadding();
+    void entryLoads_data();
+    void entryLoads();
+    void entryToggleOnlySelects();
+};
+
+void TestAccessible::windowIsAFrame()
+{
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    QAccessibleInterface *window = of(&f.w());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Termika"));
+    QCOMPARE(window->childCount(), 12);
+}
+
+void TestAccessible::optionsNamedByTheirFrame()
+{
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    frmTermika &w = f.w();
+    QCOMPARE(of(w.fraAuswahl)->text(QAccessible::Name), QStringLiteral("Wählen Sie"));
+    const QStringList captions = {"erfassen", "ändern", "löschen"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *option = of(w.optAuswahl->button(i));
+        QCOMPARE(option->role(), QAccessible::RadioButton);
+        QCOMPARE(option->text(QAccessible::Name), captions.at(i));
+        QCOMPARE(labelsOf(option), QStringList({"Wählen Sie"}));
+        QVERIFY(option->state().checkable);
+        QCOMPARE(bool(option->state().checked), i == 0);
+        QVERIFY(option->parent()->object() == &w);
+    }
+    // The boxes keep the labels that name them; the frame labels only options.
+    QCOMPARE(labelsOf(of(w.txtBegriff)), QStringList({"Begriff"}));
+    QCOMPARE(labelsOf(of(w.lstBegriffe)), QStringList({"Begriffe"}));
+
+    f.clickOption(2);
+    QVERIFY(of(w.optAuswahl->button(2))->state().checked);
+    QVERIFY(!of(w.optAuswahl->button(0))->state().checked);
+}
+
+void TestAccessible::entriesNamedWithoutPadding()
+{
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    QAccessibleInterface *list = of(f.w().lstBegriffe);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(entryNames(list), QStringList({"Apfel", "Maus", "Zebra"}));
+    // The entries themselves keep the full width of the field.
+    QCOMPARE(f.listTexts().first(), QStringLiteral("Apfel").leftJustified(20));
+    QAccessibleInterface *maus = list->child(1);
+    QCOMPARE(maus->role(), QAccessible::ListItem);
+    QVERIFY(list->child(1) == maus);
+    QCOMPARE(list->indexOfChild(maus), 1);
+    QVERIFY(maus->parent() == list);
+
+    // A refilled list is read afresh; the entries of the old rows are gone.
+    f.addEntry(QStringLiteral("Igel"), QStringLiteral("stachlig"));
+    QCOMPARE(entryNames(list), QStringList({"Apfel", "Igel", "Maus", "Zebra"}));
+    QCOMPARE(list->indexOfChild(list->child(3)), 3);
+}
+
+void TestAccessible::entryLoads_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("satzNr");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("Ändern: Zebra, focus in the term box") << 1 << 2 << 1 << "txtBegriff";
+    QTest::newRow("Löschen: Maus, focus on cmdEnde") << 2 << 1 << 3 << "cmdEnde";
+    QTest::newRow("Erfassen: the list is disabled, nothing loads") << 0 << 1 << 0 << "txtBegriff";
+}
+
+// The entry's press action does what a double-click on it does: it selects
+// the entry and loads it into the boxes.
+void TestAccessible::entryLoads()
+{
+    QFETCH(int, mode);
+    QFETCH(int, row);
+    QFETCH(int, satzNr);
+    QFETCH(QString, focus);
+
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    frmTermika &w = f.w();
+    if (mode != 0)
+        f.clickOption(mode);
+    QAccessibleInterface *entry = of(w.lstBegriffe)->child(row);
+    const QString press = QAccessibleActionInterface::pressAction();
+    QCOMPARE(actionsOf(entry).contains(press), mode != 0);
+
+    entry->actionInterface()->doAction(press);
+
+    if (mode == 0) {
+        QCoreApplication::processEvents();
+        QCOMPARE(int(w.satz_nr), 0);
+        QVERIFY(w.txtBegriff->text().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(int(w.satz_nr), satzNr);
+    QCOMPARE(w.lstBegriffe->listIndex(), row);
+    QVERIFY(entry->state().selected);
+    QCOMPARE(w.txtBegriff->text().trimmed(), entry->text(QAccessible::Name));
+    QCOMPARE(f.focusName(), focus);
+    QCOMPARE(int(w.vorgang_offen), int(rt::True));
+    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>());
+}
+
+// Selecting through the interface moves the selection but loads nothing, and
+// never leaves the list without a selected entry.
+void TestAccessible::entryToggleOnlySelects()
+{
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    frmTermika &w = f.w();
+    f.clickOption(1);
+    QAccessibleInterface *list = of(w.lstBegriffe);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QVERIFY(actionsOf(list->child(2)).contains(toggle));
+
+    list->child(2)->actionInterface()->doAction(toggle);
+    QCOMPARE(w.lstBegriffe->listIndex(), 2);
+    list->child(2)->actionInterface()->doAction(toggle);
+    QCOMPARE(w.lstBegriffe->listIndex(), 2);
+    QVERIFY(list->child(2)->state().selected);
+    QVERIFY(!list->child(0)->state().selected);
+    QCOMPARE(int(w.satz_nr), 0);
+    QVERIFY(w.txtBegriff->text().isEmpty());
+}
+
+QTEST_MAIN(TestAccessible)
+#include "test_accessible.moc"
