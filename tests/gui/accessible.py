@@ -115,3 +115,51 @@ def do_action(acc, action_name):
 
 def states(acc):
     return acc.getState()
+
+
+def relation_targets(acc, relation_type):
+    """(role, name) of the targets of acc's relations of that type."""
+    found = []
+    for relation in acc.getRelationSet():
+        if relation.getRelationType() == relation_type:
+            for i in range(relation.getNTargets()):
+                target = relation.getTarget(i)
+                found.append((role(target), target.name))
+    return found
+
+
+def text_of(acc):
+    text = _fresh(acc).queryText()
+    return text.getText(0, text.characterCount)
+
+
+class EventLog:
+    """The program's events as a screen reader receives them, in order, as
+    (type, role, name, detail1). Events are delivered while the log is read."""
+
+    def __init__(self, env, types):
+        self._pyatspi = _atspi(env)
+        self._types = list(types)
+        self.events = []
+        for event_type in self._types:
+            self._pyatspi.Registry.registerEventListener(self._record, event_type)
+
+    def _record(self, event):
+        try:
+            self.events.append((event.type, role(event.source), event.source.name, event.detail1))
+        except Exception:
+            # The source may be gone already (a closed message box).
+            pass
+
+    def read(self):
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return self.events
+
+    def mark(self):
+        return len(self.read())
+
+    def since(self, mark):
+        return self.read()[mark:]

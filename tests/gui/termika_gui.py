@@ -388,8 +388,9 @@ class Session:
     def no_message_box(self):
         return all(w == self.main_window for w, _ in self._windows())
 
-    def key(self, *keys):
-        self._run(["xdotool", "key", "--delay", "40"] + list(keys))
+    def key(self, *keys, delay=40):
+        """Presses the keys one after another, delay milliseconds apart."""
+        self._run(["xdotool", "key", "--delay", str(delay)] + list(keys))
 
     def type(self, text):
         self._run(["xdotool", "type", "--delay", "40", text])

@@ -11,13 +11,17 @@ accessibility bus. The test reads the names of the window's controls, the
 title and text of two message boxes, and follows the focus through the
 window with the Tab key.
 
-Usage: test_accessibility.py PROGRAM controls
+The run "entries_and_focus" reads what a screen reader needs to work the
+modes Ändern and Löschen: the window's role, the group of the options, the
+list's entries and their action, and the focus after every message box.
+
+Usage: test_accessibility.py PROGRAM {controls|entries_and_focus}
 """
 
 import sys
 
 import accessible
-from termika_gui import GuiTestFailure, Session, check_equal, main, wait_for
+from termika_gui import GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
 
 CONTROLS = [
     ("text", "Begriff"),
@@ -130,7 +134,8 @@ def controls(binary):
             ("radio button", "ändern"),
         ])
         items = accessible.list_items(accessible.find(window, "Begriffe", "list"))
-        check_equal(items, ["Öse".ljust(20)], "Einträge der Liste")
+        # The entry shows the term at full width; its name carries no padding.
+        check_equal(items, ["Öse"], "Einträge der Liste")
 
         s.key("alt+a")
         check_equal(message_box(s, app),
@@ -141,5 +146,82 @@ def controls(binary):
         check_equal(s.data(), None, "begriffe.txt nach Abbrechen")
 
 
+THREE = [
+    ("Zebra", "gestreiftes Pferd Afrikas"),
+    ("Apfel", "Kernobst"),
+    ("Maus", "kleines Nagetier"),
+]
+
+
+def answer_and_wait_focus(session, app, events, expected):
+    """Answers the open message box with Return; then the focus must be
+    announced on the expected control after the window is active again,
+    which is what a screen reader speaks after the box."""
+    mark = events.mark()
+    session.answer_message_box("Return")
+    session.wait_ready()
+
+    def announced():
+        since = events.since(mark)
+        active = [i for i, e in enumerate(since) if e[0] == "window:activate" and e[2] == "Termika"]
+        return active and any(e[0] == "object:state-changed:focused" and e[3] == 1 and (e[1], e[2]) == expected
+                              for e in since[active[-1]:])
+    try:
+        wait_for("die Meldung des Fokus auf %r" % (expected,), announced, timeout=5)
+    except GuiTestFailure:
+        raise GuiTestFailure("Nach dem Meldungsfenster wird der Fokus nicht auf %r gemeldet: %r"
+                             % (expected, events.since(mark)))
+    wait_focus(app, expected)
+
+
+def entries_and_focus(binary):
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE)) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        pyatspi = accessible._pyatspi
+        events = accessible.EventLog(s.env, ["window:activate", "object:state-changed:focused"])
+        s.wait_ready()
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        check_equal(accessible.role(window), "frame", "Rolle des Fensters")
+
+        for option in ("erfassen", "ändern", "löschen"):
+            radio = accessible.find(window, option, "radio button")
+            check_equal(accessible.relation_targets(radio, pyatspi.RELATION_LABELLED_BY), [("panel", "Wählen Sie")],
+                        "Beschriftung der Option " + option)
+
+        # Erfassen: after the confirmation the focus is back in the term box.
+        s.type("Igel")
+        s.key("Tab")
+        s.type("stachliges Säugetier")
+        s.key("alt+e")
+        s.wait_message_box()
+        answer_and_wait_focus(s, app, events, ("text", "Begriff"))
+
+        # Ändern: the entries are named by their terms without the padding.
+        s.key("Tab", "Tab", "Down")
+        wait_focus(app, ("radio button", "ändern"))
+        lst = accessible.find(window, "Begriffe", "list")
+        check_equal(accessible.list_items(lst), ["Apfel", "Igel", "Maus", "Zebra"], "Einträge der Liste")
+
+        # The entry's action loads it, as a double-click does.
+        maus = [e for e in accessible.children(lst) if e.name == "Maus"][0]
+        accessible.do_action(maus, "Press")
+        begriff = accessible.find(window, "Begriff", "text")
+        wait_for("Maus im Feld Begriff", lambda: accessible.text_of(begriff) == "Maus".ljust(20))
+        wait_focus(app, ("text", "Begriff"))
+        check(maus.getState().contains(pyatspi.STATE_SELECTED), "Maus ist nicht ausgewählt")
+
+        # After the confirmation of the change the focus is in the list.
+        s.key("alt+e")
+        s.wait_message_box()
+        answer_and_wait_focus(s, app, events, ("list", "Begriffe"))
+
+        # The question on quitting: OK saves; the program ends.
+        s.key("alt+a")
+        s.answer_message_box("Return")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.data(), file_bytes(THREE + [("Igel", "stachliges Säugetier")]), "Inhalt von begriffe.txt")
+
+
 if __name__ == "__main__":
-    sys.exit(main({"controls": controls}))
+    sys.exit(main({"controls": controls, "entries_and_focus": entries_and_focus}))

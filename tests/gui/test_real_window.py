@@ -122,14 +122,65 @@ def change_keeps_place(binary):
         finish(s, titles, ["Datemsatzänderung", "Sätze speichern"], file_bytes(expected))
 
 
+def keyboard_change_and_delete(binary):
+    # Ändern and Löschen without a mouse: the options by the arrow keys, the
+    # list by Tab, an entry loaded by Return.
+    changed = "Frucht des Apfelbaums"
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        # Tab twice from the term box reaches the options at "erfassen"; Down
+        # selects "ändern", which asks nothing while nothing is pending.
+        s.key("Tab", "Tab", "Down")
+        # Tab reaches the list with its first entry, Apfel, selected; Return
+        # loads it and leaves the focus in the term box.
+        s.key("Tab", "Return", "Tab")
+        s.type(changed)
+        s.key("alt+e")
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        # After the change the focus is in the list; Shift+Tab goes back to
+        # "ändern", Down selects "löschen", Tab reaches the list again.
+        s.key("shift+Tab", "Down", "Tab")
+        # The second entry is Maus; Return loads it with the focus on cmdEnde.
+        s.key("Down", "Return")
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        titles.append(s.answer_message_box("Return"))
+        s.wait_ready()
+        s.key("alt+a")
+        titles.append(s.answer_message_box("Return"))
+        finish(s, titles, ["Datemsatzänderung", "Löschung eines Datensatzes", "Datemsatlöschung", "Sätze speichern"],
+               file_bytes([THREE[0], ("Apfel", changed)]))
+
+
+def access_key_at_once(binary):
+    # A text expander or a fast typist: the keys after Alt+E come 15 ms
+    # apart. The access key acts when it is pressed, so they go to the
+    # confirmation, never into the term box.
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        s.type("Frucht")
+        s.key("Tab")
+        s.type("süß und rund")
+        s.key("alt+e", "x", "y", "z", delay=15)
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [("Frucht", "süß und rund")]))
+
+
 def bare_server_start(binary):
     # Without a window manager nobody activates the window; the file must be
     # read all the same.
     with Session(binary, "x11-bare", accessibility=True, data=file_bytes(THREE)) as s:
         s.start()
         app = accessible.application(s.env, s.app.pid)
-        # The list shows the terms sorted and at full width.
-        expected = [t.ljust(20) for t in ("Apfel", "Maus", "Zebra")]
+        # The list shows the terms sorted; a screen reader gets them without
+        # the padding of the field.
+        expected = ["Apfel", "Maus", "Zebra"]
         wait_for("die drei Begriffe in der Liste",
                  lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected)
         s.wait_ready()
@@ -160,8 +211,7 @@ def scale_factor_two(binary):
         picture = os.environ.get("TERMIKA_SCREENSHOT")
         if picture:
             s.screenshot(picture, s.main_window)
-        # The access key gives the button a short visible press before it
-        # clicks; the second one may only come once the captions are back.
+        # The second access key may only come once the captions are back.
         s.key("alt+a")
         wait_for("die Beschriftung Programm abbrechen",
                  lambda: accessible.find(app, "Programm abbrechen", "push button") is not None)
@@ -170,7 +220,8 @@ def scale_factor_two(binary):
 
 
 RUNS = {f.__name__: f for f in (add_with_umlauts, start_without_file, close_through_frame_cancel,
-                                 close_through_frame_unchanged, change_keeps_place, bare_server_start,
+                                 close_through_frame_unchanged, change_keeps_place, keyboard_change_and_delete,
+                                 access_key_at_once, bare_server_start,
                                  bare_server_access_keys,
                                  scale_factor_two)}
 

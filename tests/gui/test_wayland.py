@@ -54,7 +54,7 @@ def smoke(binary):
         s.start()
         app = accessible.application(s.env, s.app.pid)
         window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
-        expected = [t.ljust(20) for t in ("Apfel", "Maus", "Zebra")]
+        expected = ["Apfel", "Maus", "Zebra"]
         wait_for("die drei Begriffe in der Liste",
                  lambda: accessible.list_items(accessible.find(window, "Begriffe", "list")) == expected)
 
