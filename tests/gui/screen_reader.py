@@ -80,13 +80,17 @@ class ScreenReader:
                 text = self.session._log(log)
                 if text:
                     print("--- %s ---\n%s" % (log, text))
+        self.stop()
+        return False
+
+    def stop(self):
+        """Stops Orca and speech-dispatcher; the program goes on without them."""
         for proc in reversed(self.processes):
             Session._stop(proc)
         self.processes = []
         if self.lock:
             self.lock.close()
             self.lock = None
-        return False
 
     def _start(self):
         s = self.session

@@ -59,6 +59,10 @@ def speech(binary):
 
         s.key("alt+a")
         orca.wait_for_phrase("Alarm Sätze speichern.", "Sollen die Datensätze gespeichert werden.", "OK Druckknopf.")
+        # Orca stops before the program ends: with a screen reader still
+        # asking at the very end, the sanitizer run now and then finds
+        # buffers of the D-Bus library left behind.
+        orca.stop()
         s.key("Escape")
         check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
         check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt nach Abbrechen")
