@@ -19,11 +19,21 @@ with a 50-record begriffe.txt. For every run it measures
   peak   the process's peak resident memory (max RSS, from wait4);
   cpu    its user plus system CPU time, from the same accounting.
 
-It prints every run, the medians, and the median of the pairwise ratios
-Termika/floor. Needs python3, cmake, ninja, Xvfb and xdotool, and uses
-dbus-daemon when it is there (Debian: cmake ninja-build xvfb xdotool dbus).
+Both programs are measured under two sets of fonts, chosen per run through
+a fontconfig configuration of the benchmark's own (FONTCONFIG_FILE): the few
+fonts of a minimal system (DejaVu's core faces and Liberation), and a
+desktop's set, every font installed, with the Noto families of fonts-noto
+that GNOME's and KDE's default installations bring. The pairs of the two
+settings alternate as well, so that both see the same machine.
+
+It prints every run, and for each setting the medians and the median of the
+pairwise ratios Termika/floor. Needs python3, cmake, ninja, Xvfb, xdotool,
+fontconfig and fonts-noto, and uses dbus-daemon when it is there; what is
+missing it installs with apt-get (Debian: cmake ninja-build xvfb xdotool
+dbus fontconfig fonts-noto).
 
   bench/startup.py [--runs N] [--build-dir DIR] [--no-build] [--marks]
+                   [--fonts minimal|desktop]
 """
 
 import argparse
@@ -39,8 +49,63 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
+PACKAGES = ("cmake", "ninja-build", "g++", "qt6-base-dev", "xvfb", "xdotool",
+            "dbus", "fontconfig", "fonts-dejavu-core", "fonts-liberation2",
+            "fonts-noto")
+
+# Files of fonts-dejavu-core, the faces fontconfig itself pulls in.
+DEJAVU_CORE = ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
+               "DejaVuSansMono-Bold.ttf", "DejaVuSerif.ttf",
+               "DejaVuSerif-Bold.ttf")
+
+FONT_SETTINGS = ("minimal", "desktop")
+
 MARKS = ("loaded", "qapp", "show", "loop", "paint", "painted", "key",
          "typed")
+
+
+def install_missing():
+    missing = [p for p in PACKAGES if subprocess.run(
+        ["dpkg-query", "-W", "-f=${Status}", p], capture_output=True,
+        text=True).stdout != "install ok installed"]
+    if not missing:
+        return
+    print("installing: " + " ".join(missing), flush=True)
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    apt = sudo + ["apt-get", "-o", "DPkg::Lock::Timeout=600"]
+    subprocess.run(apt + ["update", "-qq"], check=True, env=env)
+    subprocess.run(apt + ["install", "-y", "-qq"] + missing, check=True,
+                   env=env, stdout=subprocess.DEVNULL)
+
+
+def font_config(setting, directory):
+    """A fontconfig configuration with the system's rules and the setting's
+    fonts; returns its path and the number of faces fc-list sees."""
+    if setting == "minimal":
+        # fonts-dejavu-extra shares the directory with the core faces.
+        dejavu = "/usr/share/fonts/truetype/dejavu"
+        accepted = "".join(f"<glob>{dejavu}/{name}</glob>"
+                           for name in DEJAVU_CORE)
+        fonts = (f"<dir>{dejavu}</dir>"
+                 "<dir>/usr/share/fonts/truetype/liberation2</dir>"
+                 f"<selectfont><acceptfont>{accepted}</acceptfont>"
+                 f"<rejectfont><glob>{dejavu}/*</glob></rejectfont>"
+                 "</selectfont>")
+    else:
+        fonts = "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+    path = os.path.join(directory, f"fonts-{setting}.conf")
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0"?>\n'
+                '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                f"<fontconfig>{fonts}"
+                '<include ignore_missing="yes">/etc/fonts/conf.d</include>'
+                "<cachedir>/var/cache/fontconfig</cachedir>"
+                f"<cachedir>{directory}/fontconfig</cachedir></fontconfig>\n")
+    listed = subprocess.run(["fc-list"], env=dict(os.environ,
+                                                   FONTCONFIG_FILE=path),
+                            capture_output=True, text=True, check=True)
+    return path, len(listed.stdout.splitlines())
 
 
 def build(build_dir):
@@ -131,6 +196,28 @@ def run_once(program, probe, workdir, env, expect_entries):
             "rss": {k: v[2] for k, v in marks.items()}}
 
 
+def report(name, results, runs, fonts):
+    print(f"\n{name}: {fonts} fonts (fc-list), {runs} runs each")
+    print(f"{'':10}{'ready ms':>10}{'peak MiB':>10}{'cpu ms':>10}")
+    for program, rs in results.items():
+        print(f"{program:10}" + "".join(
+            f"{statistics.median(r[k] for r in rs):10.1f}"
+            for k in ("ready", "peak", "cpu")))
+    ratios = {k: statistics.median(t[k] / f[k] for t, f in
+                                   zip(results["termika"], results["floor"]))
+              for k in ("ready", "peak", "cpu")}
+    print(f"{'ratio':10}" + "".join(f"{ratios[k]:10.3f}"
+                                    for k in ("ready", "peak", "cpu")))
+    for key, heading in (("marks", "median marks, ms after the start:"),
+                         ("rss", "median resident memory at the marks, MiB:")):
+        print(heading)
+        for program, rs in results.items():
+            print(f"  {program:8}" + "  ".join(
+                f"{m} {statistics.median(r[key][m] for r in rs):.1f}"
+                for m in MARKS if all(m in r[key] for r in rs)))
+    return ratios
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=15,
@@ -140,9 +227,13 @@ def main():
     parser.add_argument("--no-build", action="store_true")
     parser.add_argument("--marks", action="store_true",
                         help="also print the probe's marks of every run")
+    parser.add_argument("--fonts", choices=FONT_SETTINGS, action="append",
+                        help="only this font setting (default: both)")
     args = parser.parse_args()
     if args.runs < 10:
         parser.error("at least 10 runs")
+    settings = args.fonts or list(FONT_SETTINGS)
+    install_missing()
     build_dir = os.path.abspath(args.build_dir)
     if not args.no_build:
         build(build_dir)
@@ -160,6 +251,7 @@ def main():
     data_path = os.path.join(workdir, "begriffe.txt")
     with open(data_path, "wb") as f:
         f.write(data)
+    configs = {s: font_config(s, scratch) for s in settings}
 
     server = XServer()
     env = dict(os.environ, DISPLAY=server.display, QT_QPA_PLATFORM="xcb",
@@ -176,21 +268,24 @@ def main():
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     else:
         env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
-    results = {name: [] for name in programs}
+    envs = {s: dict(env, FONTCONFIG_FILE=configs[s][0]) for s in settings}
+    results = {s: {name: [] for name in programs} for s in settings}
     try:
         # One warm-up each fills the page cache and the font cache.
-        for name, program in programs.items():
-            run_once(program, probe, workdir, env,
-                     50 if name == "termika" else None)
-        for i in range(args.runs):
+        for setting in settings:
             for name, program in programs.items():
-                r = run_once(program, probe, workdir, env,
-                             50 if name == "termika" else None)
-                results[name].append(r)
-                if args.marks:
-                    line = "  ".join(f"{m} {r['marks'][m]:6.1f}"
-                                     for m in MARKS if m in r["marks"])
-                    print(f"{name:8} {i + 1:2}: {line}")
+                run_once(program, probe, workdir, envs[setting],
+                         50 if name == "termika" else None)
+        for i in range(args.runs):
+            for setting in settings:
+                for name, program in programs.items():
+                    r = run_once(program, probe, workdir, envs[setting],
+                                 50 if name == "termika" else None)
+                    results[setting][name].append(r)
+                    if args.marks:
+                        line = "  ".join(f"{m} {r['marks'][m]:6.1f}"
+                                         for m in MARKS if m in r["marks"])
+                        print(f"{setting:8} {name:8} {i + 1:2}: {line}")
         with open(data_path, "rb") as f:
             if f.read() != data:
                 sys.exit("startup.py: the data file was changed")
@@ -201,27 +296,15 @@ def main():
         server.stop()
         shutil.rmtree(scratch, ignore_errors=True)
 
-    print(f"{args.runs} runs each, alternating; display {server.display}, "
-          f"{os.cpu_count()} cores")
-    print(f"{'':10}{'ready ms':>10}{'peak MiB':>10}{'cpu ms':>10}")
-    for name in programs:
-        rs = results[name]
-        print(f"{name:10}" + "".join(
-            f"{statistics.median(r[k] for r in rs):10.1f}"
-            for k in ("ready", "peak", "cpu")))
-    ratios = {k: statistics.median(t[k] / f[k] for t, f in
-                                   zip(results["termika"], results["floor"]))
-              for k in ("ready", "peak", "cpu")}
-    print(f"{'ratio':10}" + "".join(f"{ratios[k]:10.3f}"
-                                    for k in ("ready", "peak", "cpu")))
-    for key, heading in (("marks", "median marks, ms after the start:"),
-                         ("rss", "median resident memory at the marks, MiB:")):
-        print(heading)
-        for name in programs:
-            rs = results[name]
-            print(f"  {name:8}" + "  ".join(
-                f"{m} {statistics.median(r[key][m] for r in rs):.1f}"
-                for m in MARKS if all(m in r[key] for r in rs)))
+    print(f"alternating A B A B, the settings in turn; display "
+          f"{server.display}, {os.cpu_count()} cores")
+    ratios = {s: report(s, results[s], args.runs, configs[s][1])
+              for s in settings}
+    print()
+    for s in settings:
+        print(f"ratio {s:8} ({configs[s][1]} fonts): ready "
+              f"{ratios[s]['ready']:.3f}, peak {ratios[s]['peak']:.3f}, "
+              f"cpu {ratios[s]['cpu']:.3f}")
 
 
 if __name__ == "__main__":
