@@ -6,57 +6,55 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringEncoder>
-
-#include <algorithm>
 
 namespace rt {
 
 namespace {
-const char *const CodePageName = "CP1252";
+
+// The code page is Latin-1 but for the row 80 to 9F, which holds
+// typographic marks and a few letters. Its five undefined bytes stand for
+// the control characters of the same number, so that every byte comes back.
+// A table of our own: the toolkit's converter loads the whole conversion
+// data set for these 32 characters.
+constexpr char16_t Row80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char encodeUnit(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int i = 0; i < 32; ++i) {
+        if (Row80[i] == u)
+            return char(0x80 + i);
+    }
+    // A surrogate half lands here too: a pair stands for a character beyond
+    // the code page, and a lone half (a pair cut at a field's width) is no
+    // character at all.
+    return '?';
 }
+
+} // namespace
 
 QByteArray encodeCp1252(const QString &text)
 {
-    // A surrogate half is never encodable: a pair stands for a character
-    // beyond the code page, and a lone half (a pair cut at a field's width)
-    // is no character at all. The encoder would hold back a trailing high
-    // half without any error, so these are kept away from it.
-    const bool hasSurrogate = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
-    if (!hasSurrogate) {
-        QStringEncoder encoder(CodePageName);
-        const QByteArray whole = encoder.encode(text);
-        if (!encoder.hasError() && whole.size() == text.size())
-            return whole;
-    }
-
-    // Qt writes a SUB byte for an unencodable character and only flags the
-    // call as a whole, and the flag outlives resetState(); so each unit gets
-    // an encoder of its own and a "?" when that one fails.
-    QByteArray result;
-    result.reserve(text.size());
-    for (QChar c : text) {
-        if (c.isSurrogate()) {
-            result += '?';
-            continue;
-        }
-        QStringEncoder encoder(CodePageName);
-        const QByteArray one = encoder.encode(QStringView(&c, 1));
-        if (encoder.hasError() || one.size() != 1)
-            result += '?';
-        else
-            result += one;
-    }
+    QByteArray result(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        result[i] = encodeUnit(text.at(i).unicode());
     return result;
 }
 
 QString decodeCp1252(const QByteArray &bytes)
 {
-    // Opening the converter costs more than decoding a field; a single-byte
-    // code page keeps no state from one call to the next.
-    static QStringDecoder decoder(CodePageName);
-    decoder.resetState();
-    return decoder.decode(bytes);
+    QString result(bytes.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? Row80[b - 0x80] : char16_t(b));
+    }
+    return result;
 }
 
 } // namespace rt

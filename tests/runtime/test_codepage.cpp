@@ -4,6 +4,8 @@
 
 #include "codepage.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
 
 class TestCodepage : public QObject
@@ -16,6 +18,12 @@ private slots:
     void decode_data();
     void decode();
     void everyByteRoundTrips();
+    void everyByteDecodesAsTheToolkitDoes();
+    void everyCharacterEncodesAsTheToolkitDoes();
+    void everyOtherUnitIsUnencodableForTheToolkitToo();
+
+private:
+    static QString heldCharacters();
 };
 
 void TestCodepage::encode_data()
@@ -82,6 +90,77 @@ void TestCodepage::everyByteRoundTrips()
         QVERIFY2(rt::encodeCp1252(decoded) == one,
                  qPrintable(QStringLiteral("byte %1 does not come back").arg(b, 2, 16)));
     }
+}
+
+// The program reads and writes the code page through a table of its own;
+// the toolkit's converter is the reference it must agree with.
+namespace {
+const char *const ToolkitName = "CP1252";
+
+QByteArray allBytes()
+{
+    QByteArray bytes(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        bytes[b] = char(b);
+    return bytes;
+}
+} // namespace
+
+QString TestCodepage::heldCharacters()
+{
+    QStringDecoder decoder(ToolkitName);
+    return decoder.decode(allBytes());
+}
+
+void TestCodepage::everyByteDecodesAsTheToolkitDoes()
+{
+    QStringDecoder decoder(ToolkitName);
+    QVERIFY(decoder.isValid());
+    const QString expected = decoder.decode(allBytes());
+    QVERIFY(!decoder.hasError());
+    QCOMPARE(expected.size(), 256);
+    const QString got = rt::decodeCp1252(allBytes());
+    for (int b = 0; b < 256; ++b) {
+        QVERIFY2(got.at(b) == expected.at(b), qPrintable(QStringLiteral("byte %1: U+%2, the toolkit U+%3")
+                                                             .arg(b, 2, 16, QLatin1Char('0'))
+                                                             .arg(got.at(b).unicode(), 4, 16, QLatin1Char('0'))
+                                                             .arg(expected.at(b).unicode(), 4, 16, QLatin1Char('0'))));
+        QCOMPARE(rt::decodeCp1252(QByteArray(1, char(b))), QString(expected.at(b)));
+    }
+}
+
+void TestCodepage::everyCharacterEncodesAsTheToolkitDoes()
+{
+    const QString held = heldCharacters();
+    QStringEncoder encoder(ToolkitName);
+    QVERIFY(encoder.isValid());
+    const QByteArray expected = encoder.encode(held);
+    QVERIFY(!encoder.hasError());
+    QCOMPARE(expected, allBytes());
+    QCOMPARE(rt::encodeCp1252(held).toHex(' '), expected.toHex(' '));
+}
+
+void TestCodepage::everyOtherUnitIsUnencodableForTheToolkitToo()
+{
+    // Every UTF-16 unit but the held characters and the surrogates, one at a
+    // time: the toolkit flags most as errors with its SUB byte, and drops
+    // the default-ignorable ones without a word; either way the unit has no
+    // byte of its own.
+    const QString held = heldCharacters();
+    int others = 0;
+    for (int u = 0; u <= 0xFFFF; ++u) {
+        const auto c = QChar(char16_t(u));
+        if (c.isSurrogate() || held.contains(c))
+            continue;
+        ++others;
+        QStringEncoder encoder(ToolkitName);
+        const QByteArray toolkit = encoder.encode(QStringView(&c, 1));
+        QVERIFY2(encoder.hasError() || toolkit.size() != 1,
+                 qPrintable(QStringLiteral("U+%1 is encodable").arg(u, 4, 16, QLatin1Char('0'))));
+        QVERIFY2(rt::encodeCp1252(QString(c)) == "?",
+                 qPrintable(QStringLiteral("U+%1 is not a ?").arg(u, 4, 16, QLatin1Char('0'))));
+    }
+    QCOMPARE(others, 0x10000 - 0x800 - 256);
 }
 
 QTEST_APPLESS_MAIN(TestCodepage)
