@@ -6,6 +6,7 @@
 
 #include "accessibility.h"
 #include "event.h"
+#include "style_images.h"
 
 #include <QCloseEvent>
 #include <QMetaObject>
@@ -35,6 +36,8 @@ Form::Form(QWidget *parent)
     : QWidget(withAccessibility(parent))
 {
     forms().push_back(this);
+    // Before the first paint, which would otherwise read them itself.
+    preloadStyleImages();
 }
 
 Form::~Form()
