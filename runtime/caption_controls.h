@@ -18,6 +18,8 @@ public:
     explicit Label(QWidget *parent)
         : QLabel(parent)
     {
+        // A caption is shown as it stands, never read as markup.
+        setTextFormat(Qt::PlainText);
     }
     void setCaption(const QString &caption) { setText(caption); }
 };
