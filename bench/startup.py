@@ -183,7 +183,7 @@ def run_once(program, probe, workdir, env, expect_entries):
             marks[parts[1]] = ((int(parts[2]) - start) / 1e6, int(parts[3]),
                                int(parts[4]) / 1024.0)
     if "key" not in marks:
-        sys.exit(f"startup.py: {program} never took a key:\n{err}")
+        return err
     if not marks.get("typed", (0, 0))[1]:
         sys.exit(f"startup.py: the key did not land in the box:\n{err}")
     entries = marks["key"][1]
@@ -216,6 +216,18 @@ def report(name, results, runs, fonts):
                 f"{m} {statistics.median(r[key][m] for r in rs):.1f}"
                 for m in MARKS if all(m in r[key] for r in rs)))
     return ratios
+
+
+def measure(program, probe, workdir, env, expect_entries, repeated):
+    """One counted run. On a loaded machine a key now and then never
+    reaches the window; such a run is repeated, twice at most, and
+    counted in the report."""
+    for attempt in range(3):
+        r = run_once(program, probe, workdir, env, expect_entries)
+        if not isinstance(r, str):
+            return r
+        repeated.append(program)
+    sys.exit(f"startup.py: {program} never took a key:\n{r}")
 
 
 def main():
@@ -270,17 +282,18 @@ def main():
         env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
     envs = {s: dict(env, FONTCONFIG_FILE=configs[s][0]) for s in settings}
     results = {s: {name: [] for name in programs} for s in settings}
+    repeated = []
     try:
         # One warm-up each fills the page cache and the font cache.
         for setting in settings:
             for name, program in programs.items():
-                run_once(program, probe, workdir, envs[setting],
-                         50 if name == "termika" else None)
+                measure(program, probe, workdir, envs[setting],
+                        50 if name == "termika" else None, repeated)
         for i in range(args.runs):
             for setting in settings:
                 for name, program in programs.items():
-                    r = run_once(program, probe, workdir, envs[setting],
-                                 50 if name == "termika" else None)
+                    r = measure(program, probe, workdir, envs[setting],
+                                50 if name == "termika" else None, repeated)
                     results[setting][name].append(r)
                     if args.marks:
                         line = "  ".join(f"{m} {r['marks'][m]:6.1f}"
@@ -297,7 +310,10 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
 
     print(f"alternating A B A B, the settings in turn; display "
-          f"{server.display}, {os.cpu_count()} cores")
+          f"{server.display}, {os.cpu_count()} cores, load average "
+          f"{os.getloadavg()[0]:.1f}")
+    if repeated:
+        print(f"{len(repeated)} runs repeated because no key arrived")
     ratios = {s: report(s, results[s], args.runs, configs[s][1])
               for s in settings}
     print()
