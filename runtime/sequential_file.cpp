@@ -408,10 +408,15 @@ void removeLeftoversOfSaves(const QString &path)
     const QString target = realFilePath(path);
     putBackAfterRewrite(target);
     const QFileInfo info(target);
-    const QString pattern = QLatin1Char('.') + info.fileName() + QLatin1String(".??????");
-    const QStringList names = QDir(info.absolutePath()).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+    // A save's own file is the target's name between a dot and a dot with
+    // six characters. Compared by hand: a wildcard filter is compiled to a
+    // regular expression, and that costs every start almost half a megabyte.
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix))
+            QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+    }
 }
 
 } // namespace rt
