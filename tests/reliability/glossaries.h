@@ -10,11 +10,9 @@
 
 // The glossary that the fault cases start from, and what a save of it with
 // one more record must give.
-inline QList<QPair<QString, QString>> oldRecords()
+inline Records oldRecords()
 {
-    return {{QStringLiteral("Zebra"), QStringLiteral("gestreift")},
-            {QStringLiteral("Apfel"), QStringLiteral("Frucht")},
-            {QStringLiteral("Maus"), QStringLiteral("Nagetier")}};
+    return dreiTiere();
 }
 
 inline QPair<QString, QString> addedRecord()

@@ -12,7 +12,7 @@
 #include "runtime_error.h"
 #include "save_child.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -65,14 +65,14 @@ void TestFailingCalls::failingCall()
     QCOMPARE(child.report.size(), 2);
 
     const SaveChild::Attempt &failed = child.report.at(0);
-    QCOMPARE(failed.shown, QStringList({"Sollen die Datensätze gespeichert werden", saveFailure(number)}));
+    QCOMPARE(failed.shown, QStringList({saveQuestion.text, saveFailure(number)}));
     QVERIFY(!failed.unloaded);
     QVERIFY(failed.visible);
     QCOMPARE(failed.list, newList());
     QCOMPARE(failed.file, oldFile());
 
     const SaveChild::Attempt &saved = child.report.at(1);
-    QCOMPARE(saved.shown, QStringList({"Sollen die Datensätze gespeichert werden"}));
+    QCOMPARE(saved.shown, QStringList({saveQuestion.text}));
     QVERIFY(saved.unloaded);
     QCOMPARE(saved.file, newFile());
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());

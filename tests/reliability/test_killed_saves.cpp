@@ -15,7 +15,7 @@
 #include "glossaries.h"
 #include "save_child.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

@@ -14,7 +14,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -41,9 +41,7 @@ void TestMountedFaults::failingEnd(WindowFixture &f, const QString &dir, int num
 {
     f.dialogs.answer({rt::AnswerOk});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>(
-                                  {box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern"),
-                                   box(saveFailure(number))}));
+    QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>({saveQuestion, box(saveFailure(number))}));
     QVERIFY(!f.w().isUnloaded());
     QVERIFY(f.w().isVisible());
     QCOMPARE(f.listTexts(), newList());
@@ -59,7 +57,7 @@ void TestMountedFaults::succeedingEnd(WindowFixture &f, const QString &dir)
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerOk});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(), QStringList({"Sollen die Datensätze gespeichert werden"}));
+    QCOMPARE(f.dialogs.texts(), QStringList({saveQuestion.text}));
     QVERIFY(f.w().isUnloaded());
     QFile file(dir + QStringLiteral("/begriffe.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));

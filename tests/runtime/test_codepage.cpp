@@ -6,7 +6,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QtTest>
+#include <QTest>
 
 class TestCodepage : public QObject
 {

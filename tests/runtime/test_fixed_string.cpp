@@ -4,7 +4,7 @@
 
 #include "fixed_string.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "integer.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -11,7 +11,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 class TestListOrder : public QObject
 {

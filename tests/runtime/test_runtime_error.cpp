@@ -4,7 +4,7 @@
 
 #include "runtime_error.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 

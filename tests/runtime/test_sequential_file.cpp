@@ -6,7 +6,7 @@
 #include "sequential_file.h"
 #include "work_dir.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString Name = QStringLiteral("felder.txt");

@@ -4,12 +4,13 @@
 
 #include "codepage.h"
 #include "file_calls.h"
+#include "glossary.h"
 #include "record_table.h"
 #include "work_dir.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -35,7 +36,7 @@ QString explanation(int k)
 }
 
 // The bytes of records 1..count of the numbered fixture.
-QByteArray numberedRecords(int count)
+QByteArray numberedFile(int count)
 {
     QByteArray bytes;
     for (int k = 1; k <= count; ++k)
@@ -59,9 +60,7 @@ QStringList numberedExplanations(int count)
     return result;
 }
 
-using Records = QList<QPair<QString, QString>>;
-
-std::unique_ptr<RecordTable> tableOf(const Records &records)
+std::unique_ptr<RecordTable> tableWith(const Records &records)
 {
     auto table = std::make_unique<RecordTable>();
     for (const auto &[b, e] : records)
@@ -94,7 +93,7 @@ private slots:
 void TestDataFile::hausGebaeudeIs78Bytes()
 {
     WorkDir dir;
-    const auto table = tableOf({{"Haus", "Gebäude"}});
+    const auto table = tableWith({{"Haus", "Gebäude"}});
     QCOMPARE(save(*table), 0);
 
     const QByteArray expected = QByteArray("\x22\x48\x61\x75\x73") + QByteArray(16, '\x20') + "\x22\x0D\x0A"
@@ -128,7 +127,7 @@ void TestDataFile::awkwardRecordsRoundTrip()
     QFETCH(QString, erklaerung);
     WorkDir dir;
     const Records records{{begriff, erklaerung}, {"Nachbar", "bleibt wie er ist"}};
-    const auto written = tableOf(records);
+    const auto written = tableWith(records);
     QCOMPARE(save(*written), 0);
 
     const QByteArray bytes = dir.read(FileName);
@@ -177,7 +176,7 @@ void TestDataFile::unencodableCharacters()
     QFETCH(QByteArray, termLine);
     QFETCH(QByteArray, explanationLine);
     WorkDir dir;
-    QCOMPARE(save(*tableOf({{begriff, erklaerung}})), 0);
+    QCOMPARE(save(*tableWith({{begriff, erklaerung}})), 0);
     const QByteArray bytes = dir.read(FileName);
     QCOMPARE(bytes.size(), 78);
     QCOMPARE(bytes.left(24).toHex(' '), termLine.toHex(' '));
@@ -234,7 +233,7 @@ void TestDataFile::loading_data()
     QTest::addColumn<QStringList>("terms");
     QTest::addColumn<QStringList>("explanations");
 
-    const QByteArray three = numberedRecords(3);
+    const QByteArray three = numberedFile(3);
     const QStringList threeTerms = numberedTerms(3);
     const QStringList threeExpl = numberedExplanations(3);
     auto crlfToLf = [](QByteArray b) { return b.replace("\r\n", "\n"); };
@@ -245,12 +244,12 @@ void TestDataFile::loading_data()
         << "file" << FileName << QByteArray() << "" << QByteArray() << 0 << 0 << QStringList() << QStringList();
     QTest::newRow("three records") << "file" << FileName << three << "" << QByteArray() << 0 << 3 << threeTerms
                                    << threeExpl;
-    QTest::newRow("exactly 50 records") << "file" << FileName << numberedRecords(50) << "" << QByteArray() << 0 << 50
+    QTest::newRow("exactly 50 records") << "file" << FileName << numberedFile(50) << "" << QByteArray() << 0 << 50
                                         << numberedTerms(50) << numberedExplanations(50);
-    QTest::newRow("51 records is 9") << "file" << FileName << numberedRecords(51) << "" << QByteArray() << 9 << 51
+    QTest::newRow("51 records is 9") << "file" << FileName << numberedFile(51) << "" << QByteArray() << 9 << 51
                                      << numberedTerms(50) << numberedExplanations(50);
     QTest::newRow("odd number of fields is 62")
-        << "file" << FileName << numberedRecords(1) + "\"Begriff 2\"\r\n"
+        << "file" << FileName << numberedFile(1) + "\"Begriff 2\"\r\n"
         << "" << QByteArray() << 62 << 2 << numberedTerms(2) << numberedExplanations(1);
     QTest::newRow("single term line is 62") << "file" << FileName << QByteArray("\"Haus\"\r\n") << "" << QByteArray()
                                             << 62 << 1 << QStringList{"Haus"} << QStringList();
@@ -327,8 +326,8 @@ void TestDataFile::loading()
 void TestDataFile::loadingAppendsBehindPresentRecords()
 {
     WorkDir dir;
-    dir.write(FileName, numberedRecords(2));
-    const auto table = tableOf({{"schon da", "vorher"}});
+    dir.write(FileName, numberedFile(2));
+    const auto table = tableWith({{"schon da", "vorher"}});
     QCOMPARE(load(*table), 0);
     QCOMPARE(int(table->anzahl), 3);
     QCOMPARE(table->daten(1).begriff.text(), padded("schon da", 20));
@@ -380,7 +379,7 @@ void TestDataFile::savingUnderTheFoundName()
 void TestDataFile::emptyTableEmptiesTheFile()
 {
     WorkDir dir;
-    dir.write(FileName, numberedRecords(3));
+    dir.write(FileName, numberedFile(3));
     RecordTable table;
     QCOMPARE(load(table), 0);
     for (int k = 3; k >= 1; --k)
@@ -396,7 +395,7 @@ void TestDataFile::emptyTableEmptiesTheFile()
 void TestDataFile::recordsKeepTableOrder()
 {
     WorkDir dir;
-    const auto table = tableOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}});
+    const auto table = tableWith(dreiTiere());
     table->satz_ersetzen(2, QStringLiteral("Birne"), QStringLiteral("auch Frucht"));
     QCOMPARE(save(*table), 0);
     QCOMPARE(dir.read(FileName),

@@ -5,7 +5,7 @@
 #include "error_number.h"
 #include "record_table.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ QString padded(const QString &text, int width)
     return text.leftJustified(width, QLatin1Char(' '), true);
 }
 
-std::unique_ptr<RecordTable> tableOf(int count)
+std::unique_ptr<RecordTable> tableWithNumbered(int count)
 {
     auto table = std::make_unique<RecordTable>();
     for (int k = 1; k <= count; ++k)
@@ -95,7 +95,7 @@ void TestRecordTable::append()
 {
     QFETCH(int, before);
     QFETCH(int, error);
-    auto table = tableOf(before);
+    auto table = tableWithNumbered(before);
     const QString longTerm = QStringLiteral("Ein sehr langer Begriff, zu lang");
     QCOMPARE(errorOf([&] { table->satz_anhaengen(longTerm, QStringLiteral("Gebäude")); }), error);
     QCOMPARE(int(table->anzahl), before + 1);
@@ -110,7 +110,7 @@ void TestRecordTable::append()
 
 void TestRecordTable::appendOverwritesFreedSlotInFull()
 {
-    auto table = tableOf(3);
+    auto table = tableWithNumbered(3);
     table->satz_loeschen(3);
     table->satz_anhaengen(QStringLiteral("H"), QString());
     QCOMPARE(int(table->anzahl), 3);
@@ -135,7 +135,7 @@ void TestRecordTable::replace()
     QFETCH(int, count);
     QFETCH(int, n);
     QFETCH(QString, newTerm);
-    auto table = tableOf(count);
+    auto table = tableWithNumbered(count);
     table->satz_ersetzen(rt::Integer(std::int16_t(n)), newTerm, QStringLiteral("neu"));
     QCOMPARE(int(table->anzahl), count);
     for (int k = 1; k <= count; ++k) {
@@ -161,7 +161,7 @@ void TestRecordTable::remove()
 {
     QFETCH(int, count);
     QFETCH(int, n);
-    auto table = tableOf(count);
+    auto table = tableWithNumbered(count);
     table->satz_loeschen(rt::Integer(std::int16_t(n)));
     QCOMPARE(int(table->anzahl), count - 1);
     for (int k = 1; k < count; ++k) {

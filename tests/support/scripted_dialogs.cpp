@@ -4,7 +4,7 @@
 
 #include "scripted_dialogs.h"
 
-#include <QtTest>
+#include <QTest>
 
 ScriptedDialogs::ScriptedDialogs()
 {

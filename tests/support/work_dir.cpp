@@ -8,7 +8,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 WorkDir::WorkDir()
     : m_previous(QDir::currentPath())

@@ -8,19 +8,17 @@
 #include "list_box.h"
 #include "text_box.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
 using ShownList = QList<Shown>;
 
 namespace {
 
-const QStringList pendingAbbrechen = {"Erfassung &abbrechen", "Änderung &abbrechen", "Löschung &abbrechen"};
-
 // Into the mode, then an operation of it pending as the user makes it: in
 // Erfassen by typing, otherwise by a double-click on "Zebra" (the last
 // list entry) and, in Ändern, an edit of both boxes.
-void makePending(WindowFixture &f, int mode)
+void enterAndMakePending(WindowFixture &f, int mode)
 {
     if (mode != 0)
         f.clickOption(mode);
@@ -83,7 +81,7 @@ void TestCancel::quitWhenNothingPending()
     f.start(file);
     if (mode != 0)
         f.clickOption(mode);
-    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
 
     pressCancel(f, accessKey);
 
@@ -110,7 +108,7 @@ void TestCancel::abandon()
     QFETCH(bool, accessKey);
     WindowFixture f;
     f.start(zebraApfelMaus());
-    makePending(f, mode);
+    enterAndMakePending(f, mode);
     if (QTest::currentTestFailed())
         return;
     const QStringList list = f.listTexts();
@@ -122,8 +120,8 @@ void TestCancel::abandon()
     QCOMPARE(f.dialogs.shown, ShownList());
     QVERIFY(!f.w().isUnloaded());
     QCOMPARE(f.w().vorgang_offen, rt::False);
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
-    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.endCaption(), idleEnde);
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
     QCOMPARE(f.w().txtBegriff->text(), QString());
     QCOMPARE(f.w().txtErklaerung->text(), QString());
     QCOMPARE(int(f.w().modus), mode);
@@ -160,13 +158,13 @@ void TestCancel::twiceInARow()
     WindowFixture f;
     const QByteArray file = zebraApfelMaus();
     f.start(file);
-    makePending(f, mode);
+    enterAndMakePending(f, mode);
     if (QTest::currentTestFailed())
         return;
 
     f.click(f.w().cmdAbbrechen);
     QVERIFY(!f.w().isUnloaded());
-    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
     f.click(f.w().cmdAbbrechen);
 
     QCOMPARE(f.dialogs.shown, ShownList());
@@ -180,7 +178,7 @@ void TestCancel::earlierChangesStayOfferedForSaving()
     f.start(zebraApfelMaus());
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
     QCOMPARE(f.dialogs.texts(), QStringList({"Datensatz zum Begriff Haus wurde übernommen!"}));
-    makePending(f, 0);
+    enterAndMakePending(f, 0);
     f.click(f.w().cmdAbbrechen);
     QCOMPARE(f.w().geaendert, rt::True);
     f.dialogs.clear();
@@ -188,11 +186,9 @@ void TestCancel::earlierChangesStayOfferedForSaving()
 
     f.click(f.w().cmdAbbrechen);
 
-    QCOMPARE(f.dialogs.shown,
-             ShownList({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
+    QCOMPARE(f.dialogs.shown, ShownList({saveQuestion}));
     QVERIFY(f.w().isUnloaded());
-    QCOMPARE(f.fileBytes(),
-             fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}, {"Haus", "Gebäude"}}));
+    QCOMPARE(f.fileBytes(), fileOf(dreiTiere() + Records{{"Haus", "Gebäude"}}));
 }
 
 QTEST_MAIN(TestCancel)

@@ -8,12 +8,10 @@
 #include "list_box.h"
 #include "text_box.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
 using ShownList = QList<Shown>;
-using Records = QList<QPair<QString, QString>>;
-
 namespace {
 
 QString full(const QString &term)
@@ -30,7 +28,7 @@ QStringList fullTerms(const QStringList &terms)
 }
 
 // The table's records 1..anzahl, both fields without their padding.
-Records tableOf(WindowFixture &f)
+Records recordsIn(WindowFixture &f)
 {
     Records records;
     for (int k = 1; k <= f.w().tabelle.anzahl; ++k) {
@@ -43,8 +41,8 @@ Records tableOf(WindowFixture &f)
 void verifyNothingPending(WindowFixture &f)
 {
     QCOMPARE(f.w().vorgang_offen, rt::False);
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
-    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.endCaption(), idleEnde);
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
     QCOMPARE(f.w().txtBegriff->text(), QString());
     QCOMPARE(f.w().txtErklaerung->text(), QString());
 }
@@ -163,7 +161,7 @@ void TestCommit::addDuplicate()
     if (duplicate) {
         // Only the test's own message; the entry stays for correcting.
         QCOMPARE(f.dialogs.shown, ShownList({box("Der Begriff befindet sich bereits in der Liste!")}));
-        QCOMPARE(tableOf(f), stored);
+        QCOMPARE(recordsIn(f), stored);
         QCOMPARE(f.listTexts(), listBefore);
         QCOMPARE(f.w().txtBegriff->text(), typed);
         QCOMPARE(f.w().txtErklaerung->text(), QStringLiteral("neu"));
@@ -216,7 +214,7 @@ void TestCommit::addQuotesTypedText()
     QCOMPARE(f.dialogs.shown, ShownList({box("Datensatz zum Begriff " + typed + " wurde übernommen!")}));
     Records expected = stored;
     expected.append({kept, QStringLiteral("Erklärung")});
-    QCOMPARE(tableOf(f), expected);
+    QCOMPARE(recordsIn(f), expected);
     QCOMPARE(f.w().tabelle.daten(f.w().tabelle.anzahl).begriff.text(), full(kept));
     QCOMPARE(f.listTexts(), fullTerms(list));
     verifyReadyForNextEntry(f);
@@ -283,7 +281,7 @@ void TestCommit::fullTable()
     f.addEntry(typed, QStringLiteral("zu viel"));
 
     QCOMPARE(f.dialogs.shown, ShownList({box(message)}));
-    QCOMPARE(tableOf(f), numberedRecords(50));
+    QCOMPARE(recordsIn(f), numberedRecords(50));
     QCOMPARE(f.listTexts(), listBefore);
     if (!refused) {
         QCOMPARE(f.w().vorgang_offen, rt::True);
@@ -297,8 +295,7 @@ void TestCommit::fullTable()
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerCancel});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.shown,
-             ShownList({box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern")}));
+    QCOMPARE(f.dialogs.shown, ShownList({saveQuestion}));
     QVERIFY(f.w().isUnloaded());
     QCOMPARE(f.fileBytes(), file);
 }
@@ -314,8 +311,7 @@ void TestCommit::change_data()
     QTest::addColumn<QList<int>>("itemData");
     // A null text leaves the box as the double-click filled it.
     QTest::newRow("unverändert übernommen")
-        << "Maus" << QString() << QString() << "geänderter Datensatz zum Begriff Maus wurde übernommen!"
-        << Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}})
+        << "Maus" << QString() << QString() << "geänderter Datensatz zum Begriff Maus wurde übernommen!" << dreiTiere()
         << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
     QTest::newRow("neue Erklärung") << "Zebra" << QString() << "Pferd mit Streifen"
                                     << "geänderter Datensatz zum Begriff Zebra wurde übernommen!"
@@ -372,7 +368,7 @@ void TestCommit::change()
     QCOMPARE(f.dialogs.shown, ShownList({box(message, rt::OkOnly, "Datemsatzänderung")}));
     // Refilled before the confirmation.
     QCOMPARE(listWhileShown, fullTerms(list));
-    QCOMPARE(tableOf(f), table);
+    QCOMPARE(recordsIn(f), table);
     QCOMPARE(f.listTexts(), fullTerms(list));
     QCOMPARE(f.listItemData(), itemData);
     verifyListReady(f, 1);
@@ -386,7 +382,7 @@ void TestCommit::deleteRecord_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<Records>("table");
     QTest::addColumn<QList<int>>("itemData");
-    const Records zam = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
+    const Records zam = dreiTiere();
     QTest::newRow("einziger Satz") << Records({{"Haus", "Gebäude"}}) << "Haus" << QString()
                                    << "Datensatz zum Begriff Haus wurde gelöscht!" << Records() << QList<int>();
     QTest::newRow("letzter von mehreren")
@@ -433,7 +429,7 @@ void TestCommit::deleteRecord()
                                              "Löschung eines Datensatzes"),
                                          box(message, rt::OkOnly, "Datemsatlöschung")}));
     QCOMPARE(int(f.w().antwort), int(rt::AnswerYes));
-    QCOMPARE(tableOf(f), table);
+    QCOMPARE(recordsIn(f), table);
     QCOMPARE(f.listItemData(), itemData);
     QCOMPARE(listWhileShown.size(), 2);
     // The list is refilled before the confirmation.
@@ -455,7 +451,7 @@ void TestCommit::deleteRecord()
 void TestCommit::deleteAnsweredNo()
 {
     WindowFixture f;
-    const Records stored = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
+    const Records stored = dreiTiere();
     f.start(fileOf(stored));
     f.clickOption(2);
     f.doubleClickEntry(QStringLiteral("Maus"));
@@ -467,7 +463,7 @@ void TestCommit::deleteAnsweredNo()
 
     QCOMPARE(f.dialogs.shown, question);
     QCOMPARE(int(f.w().antwort), int(rt::AnswerNo));
-    QCOMPARE(tableOf(f), stored);
+    QCOMPARE(recordsIn(f), stored);
     QCOMPARE(f.listTexts(), fullTerms({"Apfel", "Maus", "Zebra"}));
     QCOMPARE(f.w().vorgang_offen, rt::True);
     QCOMPARE(f.w().txtBegriff->text(), full("Maus"));
@@ -483,7 +479,7 @@ void TestCommit::deleteAnsweredNo()
     f.click(f.w().cmdEnde);
     QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",
                                              "Datensatz zum Begriff Maus wurde gelöscht!"}));
-    QCOMPARE(tableOf(f), Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}));
+    QCOMPARE(recordsIn(f), Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}));
 }
 
 QTEST_MAIN(TestCommit)

@@ -8,21 +8,12 @@
 #include "list_box.h"
 #include "text_box.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
 using ShownList = QList<Shown>;
 
 namespace {
-
-// The captions of a pending operation, by mode.
-const QStringList pendingEnde = {"&Erfasste Daten übernehmen", "Änderung übern&ehmen", "Löschung vorn&ehmen"};
-const QStringList pendingAbbrechen = {"Erfassung &abbrechen", "Änderung &abbrechen", "Löschung &abbrechen"};
-
-QByteArray threeRecords()
-{
-    return fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}});
-}
 
 // From the start in Erfassen into the mode, with nothing pending, as a
 // user clicks it.
@@ -36,7 +27,7 @@ void enterMode(WindowFixture &f, int mode)
 
 // Makes an operation of the current mode pending: typing in Erfassen, a
 // double-click on the list entry at that row in the other two modes.
-void makePending(WindowFixture &f, int row = 1)
+void makeCurrentPending(WindowFixture &f, int row = 1)
 {
     if (f.w().modus == 0) {
         f.type(f.w().txtBegriff, QStringLiteral("Neu"));
@@ -50,8 +41,8 @@ void makePending(WindowFixture &f, int row = 1)
 void verifyNothingPending(WindowFixture &f)
 {
     QCOMPARE(f.w().vorgang_offen, rt::False);
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
-    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.endCaption(), idleEnde);
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
 }
 
 // The window as a completed switch into the mode leaves it.
@@ -214,9 +205,9 @@ void TestModeSwitching::pendingEntryAsksFirst()
     QFETCH(QString, firstLine);
     QFETCH(QString, title);
     WindowFixture f;
-    f.start(threeRecords());
+    f.start(zebraApfelMaus());
     enterMode(f, from);
-    makePending(f);
+    makeCurrentPending(f);
     if (QTest::currentTestFailed())
         return;
     const Pending before = Pending::of(f);
@@ -270,7 +261,7 @@ void TestModeSwitching::refused()
     f.start(fileOf(numberedRecords(records)));
     enterMode(f, from);
     if (pending)
-        makePending(f);
+        makeCurrentPending(f);
     if (QTest::currentTestFailed())
         return;
     const Pending before = Pending::of(f);
@@ -304,9 +295,9 @@ void TestModeSwitching::currentOptionDoesNothing()
 {
     QFETCH(int, mode);
     WindowFixture f;
-    f.start(threeRecords());
+    f.start(zebraApfelMaus());
     enterMode(f, mode);
-    makePending(f);
+    makeCurrentPending(f);
     if (QTest::currentTestFailed())
         return;
     const Pending before = Pending::of(f);
@@ -343,7 +334,7 @@ void TestModeSwitching::afterDeletingTheLastRecord()
     WindowFixture f;
     f.start(fileOf({{"Haus", "Gebäude"}}));
     enterMode(f, 2);
-    makePending(f, 0);
+    makeCurrentPending(f, 0);
     f.dialogs.answer({rt::AnswerYes});
     f.click(f.w().cmdEnde);
     QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",

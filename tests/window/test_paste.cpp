@@ -11,7 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -129,7 +129,7 @@ void TestPaste::arrivesOnOneLine()
         QVERIFY2(!holdsControlCharacter(text), qPrintable(text.toUtf8().toPercentEncoding()));
     const bool pending = !arrived.isEmpty();
     QCOMPARE(int(w.vorgang_offen), int(pending ? rt::True : rt::False));
-    QCOMPARE(f.endCaption(), pending ? QStringLiteral("&Erfasste Daten übernehmen") : QStringLiteral("&Ende"));
+    QCOMPARE(f.endCaption(), pending ? QStringLiteral("&Erfasste Daten übernehmen") : idleEnde);
 }
 
 void TestPaste::savedAndReadBack()

@@ -8,16 +8,9 @@
 #include "list_box.h"
 #include "text_box.h"
 
-#include <QtTest>
-
-using Records = QList<QPair<QString, QString>>;
+#include <QTest>
 
 namespace {
-
-const Records dreiTiere = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
-
-const char *const pendingEnde[3] = {"&Erfasste Daten übernehmen", "Änderung übern&ehmen", "Löschung vorn&ehmen"};
-const char *const pendingAbbrechen[3] = {"Erfassung &abbrechen", "Änderung &abbrechen", "Löschung &abbrechen"};
 
 // One step of what the user does: type into a box ('B' the term, 'E' the
 // explanation), empty a box with backspaces, or double-click a list entry
@@ -98,7 +91,7 @@ void TestPendingCaptions::afterEveryKeystroke()
     QFETCH(QList<Step>, steps);
 
     WindowFixture f;
-    f.start(fileOf(dreiTiere));
+    f.start(zebraApfelMaus());
     if (mode != 0)
         f.clickOption(mode);
     QCOMPARE(int(f.w().modus), mode);
@@ -109,9 +102,8 @@ void TestPendingCaptions::afterEveryKeystroke()
     auto look = [&] {
         const bool pending = w.vorgang_offen == rt::True;
         seen += pending ? QLatin1Char('P') : QLatin1Char('-');
-        const QString ende = pending ? QString::fromUtf8(pendingEnde[mode]) : QStringLiteral("&Ende");
-        const QString abbrechen =
-            pending ? QString::fromUtf8(pendingAbbrechen[mode]) : QStringLiteral("Programm &abbrechen");
+        const QString ende = pending ? pendingEnde.at(mode) : idleEnde;
+        const QString abbrechen = pending ? pendingAbbrechen.at(mode) : idleAbbrechen;
         // The flag and the captions always agree, and the flag says whether
         // both boxes hold text.
         QCOMPARE(f.endCaption(), ende);
@@ -173,13 +165,13 @@ void TestPendingCaptions::emptiedBoxEndsTheRun()
     QFETCH(char, button);
 
     WindowFixture f;
-    const QByteArray before = fileOf(dreiTiere);
+    const QByteArray before = zebraApfelMaus();
     f.start(before);
     f.clickOption(mode);
     f.doubleClickEntry(QStringLiteral("Apfel"));
     f.erase(box == 'B' ? f.w().txtBegriff : f.w().txtErklaerung);
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
-    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.endCaption(), idleEnde);
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
 
     f.click(button == 'e' ? f.w().cmdEnde : f.w().cmdAbbrechen);
 

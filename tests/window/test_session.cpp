@@ -8,7 +8,7 @@
 #include "list_box.h"
 #include "text_box.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
 using ShownList = QList<Shown>;
@@ -24,7 +24,6 @@ private slots:
 
 namespace {
 
-const Shown saveQuestion = box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern");
 const Shown deleteQuestion =
     box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes");
 
@@ -44,7 +43,7 @@ void retype(WindowFixture &f, const QString &begriff, const QString &erklaerung)
 void TestSession::addChangeDeleteAndSave()
 {
     WindowFixture f;
-    f.start(fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}, {"Haus", "Gebäude"}}));
+    f.start(fileOf(dreiTiere() + Records{{"Haus", "Gebäude"}}));
 
     f.type(f.w().txtBegriff, QStringLiteral("Birne"));
     f.type(f.w().txtErklaerung, QStringLiteral("Obst, süß"));

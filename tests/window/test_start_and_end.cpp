@@ -16,20 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
 using Shown = ScriptedDialogs::Shown;
-using Records = QList<QPair<QString, QString>>;
-
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
-
-const Records dreiTiere = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
 
 QString padded(const QString &begriff)
 {
@@ -97,8 +93,6 @@ void endBy(WindowFixture &f, Ending how)
         break;
     }
 }
-
-const Shown saveQuestion = box("Sollen die Datensätze gespeichert werden", rt::OkCancel, "Sätze speichern");
 
 // Mounts over the work directory, so that saving fails for real, and takes
 // the mount away again before the directory is removed.
@@ -195,7 +189,7 @@ void TestStartAndEnd::start_data()
     QTest::newRow("empty file: no message, empty list")
         << std::optional<QByteArray>(QByteArray()) << QList<Shown>() << QStringList() << QList<int>() << false;
     QTest::newRow("Zebra Apfel Maus: sorted, item data are record numbers")
-        << std::optional<QByteArray>(fileOf(dreiTiere)) << QList<Shown>()
+        << std::optional<QByteArray>(zebraApfelMaus()) << QList<Shown>()
         << QStringList({padded("Apfel"), padded("Maus"), padded("Zebra")}) << QList<int>({2, 3, 1}) << false;
     QTest::newRow("fifty records: all of them")
         << std::optional<QByteArray>(fileOf(numbered)) << QList<Shown>() << fifty << fiftyNumbers << false;
@@ -203,7 +197,7 @@ void TestStartAndEnd::start_data()
         << std::optional<QByteArray>(fileOf(numberedRecords(51))) << QList<Shown>({box("sonstiger Fehler, Nr. 9")})
         << QStringList() << QList<int>() << true;
     QTest::newRow("odd number of lines: error 62, window unloaded")
-        << std::optional<QByteArray>(fileOf(dreiTiere) + "\"Igel                \"\r\n")
+        << std::optional<QByteArray>(zebraApfelMaus() + "\"Igel                \"\r\n")
         << QList<Shown>({box("sonstiger Fehler, Nr. 62")}) << QStringList() << QList<int>() << true;
 }
 
@@ -237,8 +231,8 @@ void TestStartAndEnd::start()
     QCOMPARE(int(w.modus), 0);
     QCOMPARE(int(w.vorgang_offen), int(rt::False));
     QCOMPARE(int(w.geaendert), int(rt::False));
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
-    QCOMPARE(f.cancelCaption(), QStringLiteral("Programm &abbrechen"));
+    QCOMPARE(f.endCaption(), idleEnde);
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
     QVERIFY(w.txtBegriff->text().isEmpty() && w.txtBegriff->isEnabled());
     QVERIFY(w.txtErklaerung->text().isEmpty() && w.txtErklaerung->isEnabled());
     QCOMPARE(int(w.tabelle.anzahl), list.size());
@@ -341,13 +335,13 @@ void TestStartAndEnd::quit()
     QFETCH(bool, saved);
 
     WindowFixture f;
-    const QByteArray before = fileOf(dreiTiere);
+    const QByteArray before = zebraApfelMaus();
     f.start(before);
     const ino_t inode = inodeOf(f.dir.filePath(QStringLiteral("begriffe.txt")));
     if (changed) {
         f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
         QCOMPARE(int(f.w().geaendert), int(rt::True));
-        QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+        QCOMPARE(f.endCaption(), idleEnde);
     }
     f.dialogs.clear();
     for (int a : answers)
@@ -389,7 +383,7 @@ void TestStartAndEnd::failedSave()
     FailingDisk disk(f.dir.path());
     if (diskFull && !disk.tmpfs("size=64k"))
         QSKIP("mounting needs root");
-    const QByteArray before = fileOf(dreiTiere);
+    const QByteArray before = zebraApfelMaus();
     f.start(before);
     const QString path = f.dir.filePath(QStringLiteral("begriffe.txt"));
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));

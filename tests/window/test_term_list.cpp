@@ -8,13 +8,9 @@
 #include "list_box.h"
 #include "text_box.h"
 
-#include <QtTest>
-
-using Records = QList<QPair<QString, QString>>;
+#include <QTest>
 
 namespace {
-
-const Records dreiTiere = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
 
 QString padded(const QString &text, int width)
 {
@@ -58,9 +54,6 @@ Moment momentOf(frmTermika &w)
             w.cmdAbbrechen->text()};
 }
 
-const char *const pendingEnde[3] = {"&Erfasste Daten übernehmen", "Änderung übern&ehmen", "Löschung vorn&ehmen"};
-const char *const pendingAbbrechen[3] = {"Erfassung &abbrechen", "Änderung &abbrechen", "Löschung &abbrechen"};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Records)
@@ -90,7 +83,8 @@ void TestTermList::fill_data()
     QTest::addColumn<QList<int>>("itemData");
 
     QTest::newRow("empty table: empty list") << Records() << QStringList() << QList<int>();
-    QTest::newRow("Zebra Apfel Maus") << dreiTiere << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
+    QTest::newRow("Zebra Apfel Maus") << dreiTiere() << QStringList({"Apfel", "Maus", "Zebra"})
+                                      << QList<int>({2, 3, 1});
     // Neither letter case nor an umlaut separates a word from its
     // neighbours; within a word the lower case comes first.
     const QStringList german = {"Zebra", "Öl",    "Birne", "Äther", "Apfel", "Ozean",
@@ -150,7 +144,7 @@ void TestTermList::doubleClick()
     QFETCH(QString, focus);
 
     WindowFixture f;
-    f.start(fileOf(dreiTiere));
+    f.start(zebraApfelMaus());
     f.clickOption(mode);
     QCOMPARE(int(f.w().modus), mode);
     QVERIFY(f.w().lstBegriffe->isEnabled());
@@ -170,8 +164,8 @@ void TestTermList::doubleClick()
     QVERIFY(w.txtErklaerung->isEnabled());
     QCOMPARE(f.focusName(), focus);
     QCOMPARE(int(w.vorgang_offen), int(rt::True));
-    QCOMPARE(f.endCaption(), QString::fromUtf8(pendingEnde[mode]));
-    QCOMPARE(f.cancelCaption(), QString::fromUtf8(pendingAbbrechen[mode]));
+    QCOMPARE(f.endCaption(), pendingEnde.at(mode));
+    QCOMPARE(f.cancelCaption(), pendingAbbrechen.at(mode));
     QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>());
     QCOMPARE(f.listTexts(), paddedTerms({"Apfel", "Maus", "Zebra"}));
 }
@@ -185,11 +179,11 @@ void TestTermList::captionsRunTwice_data()
 
     // "between" is the window as the explanation is written (step 5), after
     // the term's write has run the captions once.
-    const Moment nothingPending = {padded("Maus", 20), true, int(rt::False), "&Ende", "Programm &abbrechen"};
+    const Moment nothingPending = {padded("Maus", 20), true, int(rt::False), idleEnde, idleAbbrechen};
     for (int mode : {1, 2}) {
         const char *name = mode == 1 ? "Ändern" : "Löschen";
-        const Moment pending = {padded("Maus", 20), true, int(rt::True), QString::fromUtf8(pendingEnde[mode]),
-                                QString::fromUtf8(pendingAbbrechen[mode])};
+        const Moment pending = {padded("Maus", 20), true, int(rt::True), pendingEnde.at(mode),
+                                pendingAbbrechen.at(mode)};
         QTest::addRow("%s, first double-click after the switch: nothing pending in between", name)
             << mode << QString() << 0 << nothingPending;
         QTest::addRow("%s, explanation emptied, then another entry: nothing pending in between", name)
@@ -208,7 +202,7 @@ void TestTermList::captionsRunTwice()
     QFETCH(Moment, between);
 
     WindowFixture f;
-    f.start(fileOf(dreiTiere));
+    f.start(zebraApfelMaus());
     f.clickOption(mode);
     frmTermika &w = f.w();
     if (!before.isEmpty())
@@ -224,8 +218,7 @@ void TestTermList::captionsRunTwice()
     f.doubleClickEntry(QStringLiteral("Maus"));
     QObject::disconnect(connection);
 
-    const Moment after = {padded("Maus", 20), true, int(rt::True), QString::fromUtf8(pendingEnde[mode]),
-                          QString::fromUtf8(pendingAbbrechen[mode])};
+    const Moment after = {padded("Maus", 20), true, int(rt::True), pendingEnde.at(mode), pendingAbbrechen.at(mode)};
     QCOMPARE(seen, QList<Moment>({between}));
     QCOMPARE(momentOf(w), after);
     QCOMPARE(int(w.satz_nr), 3);
@@ -234,7 +227,7 @@ void TestTermList::captionsRunTwice()
 void TestTermList::secondEntryReplacesEdits()
 {
     WindowFixture f;
-    f.start(fileOf(dreiTiere));
+    f.start(zebraApfelMaus());
     f.clickOption(1);
     f.doubleClickEntry(QStringLiteral("Apfel"));
     f.type(f.w().txtBegriff, QStringLiteral("grün"));
@@ -306,7 +299,7 @@ void TestTermList::enterLoadsEntry()
 void TestTermList::disabledInErfassen()
 {
     WindowFixture f;
-    f.start(fileOf(dreiTiere));
+    f.start(zebraApfelMaus());
     f.w().lstBegriffe->setEnabled(true);
     f.w().lstBegriffe->setListIndex(0);
     f.w().lstBegriffe->setEnabled(false);
@@ -315,7 +308,7 @@ void TestTermList::disabledInErfassen()
 
     QCOMPARE(int(f.w().satz_nr), 0);
     QVERIFY(f.w().txtBegriff->text().isEmpty());
-    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+    QCOMPARE(f.endCaption(), idleEnde);
 }
 
 QTEST_MAIN(TestTermList)

@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 void WindowFixture::start(const std::optional<QByteArray> &file)
 {
@@ -130,14 +130,6 @@ int WindowFixture::selectedOption() const
     return -1;
 }
 
-QByteArray fileOf(const QList<QPair<QString, QString>> &records)
-{
-    QByteArray bytes;
-    for (const auto &[begriff, erklaerung] : records)
-        bytes += recordBytes(begriff, erklaerung);
-    return bytes;
-}
-
 QString WindowFixture::focusName() const
 {
     const QWidget *focus = QApplication::focusWidget();
@@ -165,20 +157,3 @@ void WindowFixture::addEntry(const QString &begriff, const QString &erklaerung)
     type(m_form->txtErklaerung, erklaerung);
     click(m_form->cmdEnde);
 }
-
-QList<QPair<QString, QString>> numberedRecords(int count)
-{
-    QList<QPair<QString, QString>> records;
-    for (int k = 1; k <= count; ++k) {
-        const QString number = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
-        records.append({QStringLiteral("Begriff ") + number, QStringLiteral("Erklärung ") + number});
-    }
-    return records;
-}
-
-QByteArray zebraApfelMaus()
-{
-    return fileOf({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}});
-}
-
-const char *const modeName[3] = {"Erfassen", "Ändern", "Löschen"};

@@ -4,7 +4,9 @@
 
 #pragma once
 
+#include "expected_texts.h"
 #include "frm_termika.h"
+#include "glossary.h"
 #include "scripted_dialogs.h"
 #include "work_dir.h"
 
@@ -60,17 +62,3 @@ private:
 // Types the text into the widget key by key, umlauts included, as
 // WindowFixture::type() does; for controls outside the window.
 void typeKeys(QWidget *box, const QString &text);
-
-// The file bytes of the given records, in order.
-QByteArray fileOf(const QList<QPair<QString, QString>> &records);
-
-// Zebra, Apfel and Maus as records 1, 2 and 3: the list shows them in
-// another order than the table holds them.
-QByteArray zebraApfelMaus();
-
-// The modes by their number, for naming rows of test tables.
-extern const char *const modeName[3];
-
-// A glossary of that many records: "Begriff 01", "Erklärung 01" and so on,
-// in this order, which is also their sorted order.
-QList<QPair<QString, QString>> numberedRecords(int count);

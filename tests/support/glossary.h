@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Glossaries the tests start from, as records (term, explanation) and as
+// the bytes of the data file.
+using Records = QList<QPair<QString, QString>>;
+
+// Zebra, Apfel and Maus as records 1, 2 and 3: the list shows them in
+// another order than the table holds them.
+Records dreiTiere();
+QByteArray zebraApfelMaus();
+
+// The file bytes of the given records, in order.
+QByteArray fileOf(const Records &records);
+
+// A glossary of that many records: "Begriff 01", "Erklärung 01" and so on,
+// in this order, which is also their sorted order.
+Records numberedRecords(int count);
