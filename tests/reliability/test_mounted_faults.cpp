@@ -10,15 +10,11 @@
 #include "command_button.h"
 #include "glossaries.h"
 #include "runtime_error.h"
-#include "scratch_mount.h"
+#include "scratch_disk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 class TestMountedFaults : public QObject
 {
@@ -91,26 +87,19 @@ void TestMountedFaults::fullFileSystem()
 {
     WindowFixture f;
     QString why;
-    const auto disk = ScratchMount::tmpfs(f.dir.filePath(QStringLiteral("disk")), 64 * 1024, &why);
+    const auto disk = ScratchDisk::tmpfs(f.dir.filePath(QStringLiteral("disk")), "size=64k,mode=0755", &why);
     if (!disk)
         QSKIP(qPrintable(QStringLiteral("full file system not tested, ") + why));
     writeOldGlossary(disk->path());
 
-    // Fill every block that is left.
-    const QByteArray fillerPath = QFile::encodeName(disk->path() + QStringLiteral("/ballast"));
-    const int filler = ::open(fillerPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY(filler >= 0);
-    const QByteArray block(4096, 'x');
-    while (::write(filler, block.constData(), size_t(block.size())) > 0) {}
-    QCOMPARE(errno, ENOSPC);
-    ::close(filler);
+    QVERIFY2(disk->fill(QStringLiteral("ballast")), "the small disk did not fill up");
 
     startWithOldGlossary(f, disk->path());
     failingEnd(f, disk->path(), rt::err::DiskFull);
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(QFile::remove(QFile::decodeName(fillerPath)));
+    QVERIFY(QFile::remove(disk->filePath(QStringLiteral("ballast"))));
     succeedingEnd(f, disk->path());
 }
 
@@ -126,14 +115,14 @@ void TestMountedFaults::readOnlyDirectory()
     QFETCH(bool, bind);
     WindowFixture f;
     QString why;
-    std::unique_ptr<ScratchMount> mount;
+    std::unique_ptr<ScratchDisk> mount;
     if (bind) {
         const QString source = f.dir.filePath(QStringLiteral("source"));
         QVERIFY(QDir().mkpath(source));
         writeOldGlossary(source);
-        mount = ScratchMount::bind(source, f.dir.filePath(QStringLiteral("disk")), &why);
+        mount = ScratchDisk::bind(source, f.dir.filePath(QStringLiteral("disk")), &why);
     } else {
-        mount = ScratchMount::tmpfs(f.dir.filePath(QStringLiteral("disk")), 64 * 1024, &why);
+        mount = ScratchDisk::tmpfs(f.dir.filePath(QStringLiteral("disk")), "size=64k,mode=0755", &why);
         if (mount)
             writeOldGlossary(mount->path());
     }

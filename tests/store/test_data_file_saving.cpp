@@ -6,6 +6,7 @@
 #include "file_calls.h"
 #include "record_table.h"
 #include "recovery_copy.h"
+#include "scratch_disk.h"
 #include "work_dir.h"
 
 #include <QDir>
@@ -13,14 +14,12 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <grp.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -53,71 +52,17 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// A small tmpfs of its own, mounted on a directory in the work directory
-// and made the current directory while it lives.
-class SmallDisk
+// A small tmpfs of its own on a directory in the work directory, and the
+// current directory while it lives.
+std::unique_ptr<ScratchDisk> smallDisk(const WorkDir &work, const QByteArray &options, QString *why)
 {
-public:
-    SmallDisk(const WorkDir &work, const QString &options)
-        : m_dir(work.filePath(QStringLiteral("laufwerk")))
-        , m_previous(QDir::currentPath())
-    {
-        if (::geteuid() != 0) {
-            m_why = QStringLiteral("mounting a small tmpfs needs root");
-            return;
-        }
-        QDir().mkpath(m_dir);
-        if (::mount("tmpfs", QFile::encodeName(m_dir).constData(), "tmpfs", 0, options.toLatin1().constData()) != 0) {
-            m_why = QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        m_mounted = true;
-        QDir::setCurrent(m_dir);
+    auto disk = ScratchDisk::tmpfs(work.filePath(QStringLiteral("laufwerk")), options, why);
+    if (disk && !disk->enter()) {
+        *why = QStringLiteral("cannot enter the small disk");
+        return nullptr;
     }
-    ~SmallDisk()
-    {
-        QDir::setCurrent(m_previous);
-        if (m_mounted && ::umount(QFile::encodeName(m_dir).constData()) != 0)
-            ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QString whyNot() const { return m_why; }
-    QString filePath(const QString &name) const { return m_dir + QLatin1Char('/') + name; }
-    QString path() const { return m_dir; }
-
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-    // Writes a filler file until the file system has no room left.
-    bool fillUp()
-    {
-        const int fd =
-            ::open(QFile::encodeName(filePath(QStringLiteral("fueller"))).constData(), O_WRONLY | O_CREAT, 0644);
-        if (fd < 0)
-            return false;
-        const QByteArray block(512, 'x');
-        bool full = false;
-        for (int i = 0; i < 100000 && !full; ++i) {
-            if (::write(fd, block.constData(), size_t(block.size())) < 0)
-                full = errno == ENOSPC;
-        }
-        // Single bytes into the last partial page, so not one byte is left.
-        while (full && ::write(fd, "x", 1) == 1) {}
-        ::close(fd);
-        return full;
-    }
-
-private:
-    QString m_dir;
-    QString m_previous;
-    QString m_why;
-    bool m_mounted = false;
-};
+    return disk;
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -319,23 +264,24 @@ void TestDataFileSaving::fullDiskKeepsOldFile()
     QFETCH(int, count);
     QFETCH(int, error);
     WorkDir work;
-    SmallDisk disk(work, options);
-    if (!disk.mounted())
-        QSKIP(qPrintable(disk.whyNot()));
+    QString why;
+    const auto disk = smallDisk(work, options.toLatin1(), &why);
+    if (!disk)
+        QSKIP(qPrintable(why));
 
     const QByteArray old = records(3, QStringLiteral("Alt"));
-    writeFile(disk.filePath(FileName), old);
+    writeFile(disk->filePath(FileName), old);
     QStringList left{FileName};
     if (fillSpace) {
-        QVERIFY2(disk.fillUp(), "the small disk did not fill up");
+        QVERIFY2(disk->fill(QStringLiteral("fueller")), "the small disk did not fill up");
         left << QStringLiteral("fueller");
     }
 
     RecordTable table;
     fill(table, count, QStringLiteral("Neu"));
     QCOMPARE(save(table), error);
-    QCOMPARE(readFile(disk.filePath(FileName)), error ? old : records(count, QStringLiteral("Neu")));
-    QCOMPARE(entries(disk.path()), left);
+    QCOMPARE(readFile(disk->filePath(FileName)), error ? old : records(count, QStringLiteral("Neu")));
+    QCOMPARE(entries(disk->path()), left);
 }
 
 void TestDataFileSaving::directoryInPlaceOfFile()
@@ -353,19 +299,20 @@ void TestDataFileSaving::directoryInPlaceOfFile()
 void TestDataFileSaving::readOnlyLocationKeepsOldFile()
 {
     WorkDir work;
-    SmallDisk disk(work, QStringLiteral("size=64k"));
-    if (!disk.mounted())
-        QSKIP(qPrintable(disk.whyNot()));
+    QString why;
+    const auto disk = smallDisk(work, "size=64k", &why);
+    if (!disk)
+        QSKIP(qPrintable(why));
 
     const QByteArray old = records(3, QStringLiteral("Alt"));
-    writeFile(disk.filePath(FileName), old);
-    QVERIFY(disk.makeReadOnly());
+    writeFile(disk->filePath(FileName), old);
+    QVERIFY2(disk->setReadOnly(true, &why), qPrintable(why));
 
     RecordTable table;
     fill(table, 2, QStringLiteral("Neu"));
     QCOMPARE(save(table), 70);
-    QCOMPARE(readFile(disk.filePath(FileName)), old);
-    QCOMPARE(entries(disk.path()), QStringList{FileName});
+    QCOMPARE(readFile(disk->filePath(FileName)), old);
+    QCOMPARE(entries(disk->path()), QStringList{FileName});
 }
 
 void TestDataFileSaving::asOrdinaryUser_data()

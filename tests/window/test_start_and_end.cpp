@@ -10,6 +10,7 @@
 #include "list_box.h"
 #include "option_array.h"
 #include "programm.h"
+#include "scratch_disk.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -18,8 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <cerrno>
-#include <sys/mount.h>
+#include <memory>
 #include <sys/stat.h>
 
 using Shown = ScriptedDialogs::Shown;
@@ -93,62 +93,6 @@ void endBy(WindowFixture &f, Ending how)
         break;
     }
 }
-
-// Mounts over the work directory, so that saving fails for real, and takes
-// the mount away again before the directory is removed.
-class FailingDisk
-{
-public:
-    explicit FailingDisk(const QString &dir)
-        : m_dir(dir)
-    {
-    }
-    ~FailingDisk() { release(); }
-
-    bool tmpfs(const char *options)
-    {
-        m_mounted = ::mount("tmpfs", path(), "tmpfs", 0, options) == 0;
-        return enter();
-    }
-    bool readOnly()
-    {
-        m_mounted = ::mount(path(), path(), nullptr, MS_BIND, nullptr) == 0;
-        if (m_mounted && ::mount(nullptr, path(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-            release();
-            return false;
-        }
-        return enter();
-    }
-    bool writable() { return ::mount(nullptr, path(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0; }
-
-    // Writes a filler until the disk has no block left.
-    void fill()
-    {
-        QFile filler(QDir(m_dir).filePath(QStringLiteral("fuellung")));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {}
-    }
-    void freeSpace() { QVERIFY(QFile::remove(QDir(m_dir).filePath(QStringLiteral("fuellung")))); }
-
-private:
-    QByteArray path() const { return QFile::encodeName(m_dir); }
-    // The current directory still points below the mount until it is
-    // entered again.
-    bool enter() { return m_mounted && QDir::setCurrent(m_dir); }
-    void release()
-    {
-        if (!m_mounted)
-            return;
-        QDir::setCurrent(QDir::rootPath());
-        ::umount2(path().constData(), MNT_DETACH);
-        m_mounted = false;
-        QDir::setCurrent(m_dir);
-    }
-
-    QString m_dir;
-    bool m_mounted = false;
-};
 
 } // namespace
 
@@ -379,19 +323,31 @@ void TestStartAndEnd::failedSave()
     QFETCH(int, how);
     QFETCH(int, error);
 
+    // Mounted over the work directory itself; the disk goes before the
+    // directory is removed.
     WindowFixture f;
-    FailingDisk disk(f.dir.path());
-    if (diskFull && !disk.tmpfs("size=64k"))
-        QSKIP("mounting needs root");
+    std::unique_ptr<ScratchDisk> disk;
+    QString why;
+    if (diskFull) {
+        disk = ScratchDisk::tmpfs(f.dir.path(), "size=64k", &why);
+        if (!disk)
+            QSKIP(qPrintable(why));
+        QVERIFY(disk->enter());
+    }
     const QByteArray before = zebraApfelMaus();
     f.start(before);
     const QString path = f.dir.filePath(QStringLiteral("begriffe.txt"));
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
     f.type(f.w().txtBegriff, QStringLiteral("Igel"));
-    if (diskFull)
-        disk.fill();
-    else if (!disk.readOnly())
-        QSKIP("mounting needs root");
+    if (diskFull) {
+        QVERIFY2(disk->fill(QStringLiteral("fuellung")), "the small disk did not fill up");
+    } else {
+        disk = ScratchDisk::bind(f.dir.path(), f.dir.path(), &why);
+        if (!disk)
+            QSKIP(qPrintable(why));
+        QVERIFY2(disk->setReadOnly(true, &why), qPrintable(why));
+        QVERIFY(disk->enter());
+    }
     const ino_t inode = inodeOf(path);
     const QStringList state = stateOf(f.w(), f);
     f.dialogs.clear();
@@ -416,9 +372,9 @@ void TestStartAndEnd::failedSave()
     // The user frees the disk and ends again: the question comes again and
     // the changes reach the file.
     if (diskFull)
-        disk.freeSpace();
+        QVERIFY(QFile::remove(disk->filePath(QStringLiteral("fuellung"))));
     else
-        QVERIFY(disk.writable());
+        QVERIFY2(disk->setReadOnly(false, &why), qPrintable(why));
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerOk});
     endBy(f, Ending(how));
