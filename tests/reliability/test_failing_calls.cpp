@@ -97,7 +97,7 @@ void TestFailingCalls::directorySyncFails()
     QVERIFY(child.run(dir.path()));
     QVERIFY2(!child.crashed && child.exitCode == 0, child.output.constData());
     QCOMPARE(child.report.size(), 1);
-    QCOMPARE(child.report.at(0).shown, QStringList({"Sollen die Datensätze gespeichert werden"}));
+    QCOMPARE(child.report.at(0).shown, QStringList({saveQuestion.text}));
     QVERIFY(child.report.at(0).unloaded);
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
 }
@@ -138,7 +138,7 @@ void TestFailingCalls::rewriteInPlaceFails()
     QCOMPARE(child.report.size(), 2);
 
     const SaveChild::Attempt &failed = child.report.at(0);
-    QCOMPARE(failed.shown, QStringList({"Sollen die Datensätze gespeichert werden", saveFailure(number)}));
+    QCOMPARE(failed.shown, QStringList({saveQuestion.text, saveFailure(number)}));
     QVERIFY(!failed.unloaded);
     QCOMPARE(failed.list, newList());
     QCOMPARE(failed.file, oldFile());

@@ -11,7 +11,7 @@
 #include "work_dir.h"
 
 #include <QLockFile>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -166,8 +166,8 @@ void TestCommit::addDuplicate()
         QCOMPARE(f.w().txtBegriff->text(), typed);
         QCOMPARE(f.w().txtErklaerung->text(), QStringLiteral("neu"));
         QCOMPARE(f.w().vorgang_offen, rt::True);
-        QCOMPARE(f.endCaption(), QStringLiteral("&Erfasste Daten übernehmen"));
-        QCOMPARE(f.cancelCaption(), QStringLiteral("Erfassung &abbrechen"));
+        QCOMPARE(f.endCaption(), pendingEnde.at(0));
+        QCOMPARE(f.cancelCaption(), pendingAbbrechen.at(0));
         QCOMPARE(f.w().geaendert, rt::False);
     } else {
         QCOMPARE(f.dialogs.shown, ShownList({box("Datensatz zum Begriff " + typed + " wurde übernommen!")}));

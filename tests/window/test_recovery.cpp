@@ -11,20 +11,15 @@
 #include "command_button.h"
 #include "text_box.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
-using Records = QList<QPair<QString, QString>>;
 
 namespace {
 
 const QString Copy = QStringLiteral(".begriffe.txt.ungespeichert");
 const QString RestoreQuestion = QStringLiteral(
     "Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\nSollen sie wiederhergestellt werden?");
-const QString SaveQuestion = QStringLiteral("Sollen die Datensätze gespeichert werden");
-
-const Records Three = {{"Zebra", "gestreift"}, {"Apfel", "Frucht"}, {"Maus", "Nagetier"}};
-
 enum class Change { Add, Edit, Delete };
 
 } // namespace
@@ -51,7 +46,7 @@ void TestRecovery::copyAtConfirmation_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<Records>("table");
-    QTest::newRow("added") << Change::Add << (Records(Three) << QPair<QString, QString>{"Haus", "Gebäude"});
+    QTest::newRow("added") << Change::Add << (dreiTiere() << QPair<QString, QString>{"Haus", "Gebäude"});
     QTest::newRow("changed") << Change::Edit
                              << Records({{"Zebra", "gestreift"}, {"Apfel", "Kernobst"}, {"Maus", "Nagetier"}});
     QTest::newRow("deleted") << Change::Delete << Records({{"Zebra", "gestreift"}, {"Maus", "Nagetier"}});
@@ -62,7 +57,7 @@ void TestRecovery::copyAtConfirmation()
     QFETCH(Change, change);
     QFETCH(Records, table);
     WindowFixture f;
-    f.start(fileOf(Three));
+    f.start(zebraApfelMaus());
     QByteArray copyWhileConfirmed;
     f.dialogs.whileShown([&](const Shown &shown) {
         if (shown.text.contains(QLatin1String("wurde")))
@@ -90,7 +85,7 @@ void TestRecovery::copyAtConfirmation()
     // copy holds the change.
     QCOMPARE(copyWhileConfirmed, fileOf(table));
     QCOMPARE(f.dir.read(Copy), fileOf(table));
-    QCOMPARE(f.fileBytes(), fileOf(Three));
+    QCOMPARE(f.fileBytes(), zebraApfelMaus());
 }
 
 void TestRecovery::noCopyWithoutChange_data()
@@ -107,7 +102,7 @@ void TestRecovery::noCopyWithoutChange()
     QFETCH(QString, term);
     QFETCH(bool, deleteDeclined);
     WindowFixture f;
-    f.start(fileOf(Three));
+    f.start(zebraApfelMaus());
     if (deleteDeclined) {
         f.clickOption(2);
         f.doubleClickEntry(QStringLiteral("Maus"));
@@ -139,7 +134,7 @@ void TestRecovery::orderlyEndRemovesCopy()
     QFETCH(bool, throughFrame);
     QFETCH(bool, saved);
     WindowFixture f;
-    f.start(fileOf(Three));
+    f.start(zebraApfelMaus());
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
     QVERIFY(f.dir.exists(Copy));
     f.dialogs.clear();
@@ -148,11 +143,11 @@ void TestRecovery::orderlyEndRemovesCopy()
         f.w().close();
     else
         f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(), QStringList({SaveQuestion}));
+    QCOMPARE(f.dialogs.texts(), QStringList({saveQuestion.text}));
     QVERIFY(f.w().isUnloaded());
     QVERIFY(!f.dir.exists(Copy));
     QCOMPARE(f.fileBytes(),
-             saved ? fileOf(Records(Three) << QPair<QString, QString>{"Haus", "Gebäude"}) : fileOf(Three));
+             saved ? fileOf(dreiTiere() << QPair<QString, QString>{"Haus", "Gebäude"}) : zebraApfelMaus());
 }
 
 void TestRecovery::restoreAtStart_data()
@@ -174,7 +169,7 @@ void TestRecovery::restoreAtStart()
     WindowFixture f;
     f.dir.write(Copy, fileOf(unsaved));
     f.dialogs.answer({answer});
-    f.start(withFile ? std::optional<QByteArray>(fileOf(Three)) : std::nullopt);
+    f.start(withFile ? std::optional<QByteArray>(zebraApfelMaus()) : std::nullopt);
 
     QList<Shown> expected{box(RestoreQuestion, rt::YesNo)};
     if (!restore && !withFile)
@@ -186,16 +181,16 @@ void TestRecovery::restoreAtStart()
     const QStringList fileList{"Apfel               ", "Maus                ", "Zebra               "};
     QCOMPARE(f.listTexts(), restore ? restoredList : withFile ? fileList : QStringList());
     QCOMPARE(f.w().geaendert, restore ? rt::True : rt::False);
-    QCOMPARE(f.fileBytes(), withFile ? fileOf(Three) : QByteArray());
+    QCOMPARE(f.fileBytes(), withFile ? zebraApfelMaus() : QByteArray());
 
     // The restored changes are offered for saving like any others.
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerOk});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(), restore ? QStringList({SaveQuestion}) : QStringList());
+    QCOMPARE(f.dialogs.texts(), restore ? QStringList({saveQuestion.text}) : QStringList());
     QVERIFY(f.w().isUnloaded());
     QVERIFY(!f.dir.exists(Copy));
-    QCOMPARE(f.fileBytes(), restore ? fileOf(unsaved) : withFile ? fileOf(Three) : QByteArray());
+    QCOMPARE(f.fileBytes(), restore ? fileOf(unsaved) : withFile ? zebraApfelMaus() : QByteArray());
 }
 
 void TestRecovery::damagedCopy()
@@ -205,12 +200,12 @@ void TestRecovery::damagedCopy()
     WindowFixture f;
     f.dir.write(Copy, fileOf({{"Maus", "Nagetier"}}).left(24));
     f.dialogs.answer({rt::AnswerYes});
-    f.start(fileOf(Three));
+    f.start(zebraApfelMaus());
     QCOMPARE(f.dialogs.shown,
              QList<Shown>({box(RestoreQuestion, rt::YesNo), box(QStringLiteral("sonstiger Fehler, Nr. 62"))}));
     QVERIFY(f.w().isUnloaded());
     QVERIFY(!f.dir.exists(Copy));
-    QCOMPARE(f.fileBytes(), fileOf(Three));
+    QCOMPARE(f.fileBytes(), zebraApfelMaus());
 }
 
 QTEST_MAIN(TestRecovery)
