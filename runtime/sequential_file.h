@@ -48,13 +48,16 @@ private:
 // A text file opened for sequential writing, one field as one line: the
 // field between double quotes, then CR LF. The old contents give way only
 // when close() succeeds: the new text goes to a temporary file beside the
-// target, is synced, and replaces the target in one rename. Until then, and
-// after any failure, the old file is untouched. A symbolic link stays a
-// link to the rewritten file, whose permission bits are kept. A file that
-// its user may not write is refused (70). A file with further hard links,
-// or in a directory that takes no new file, is rewritten in place instead,
-// its old contents kept in the state directory until the new ones are
-// synced and put back on failure.
+// target, is synced, and replaces the target in one rename. Every error is
+// raised before that rename and leaves the old file as it was; the
+// directory is synced after the rename, and a directory that cannot be
+// synced does not fail the save, so a crash right then may still bring the
+// old file back. A symbolic link stays a link to the rewritten file, whose
+// permission bits are kept. A file that its user may not write is refused
+// (70). A file with further hard links, or in a directory that takes no new
+// file, is rewritten in place instead: its old contents wait in the state
+// directory until the new ones are synced, are written back when the
+// rewrite fails, and are put back by the next start when it was cut short.
 class OutputFile
 {
 public:
