@@ -11,7 +11,7 @@
 
 #include <QAccessible>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -272,7 +272,7 @@ void TestTermList::enterLoadsEntry()
     QFETCH(QString, focus);
 
     WindowFixture f;
-    f.start(fileOf(dreiTiere));
+    f.start(zebraApfelMaus());
     frmTermika &w = f.w();
     f.clickOption(mode);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -288,10 +288,10 @@ void TestTermList::enterLoadsEntry()
 
     QCOMPARE(int(w.satz_nr), satzNr);
     QCOMPARE(w.txtBegriff->text(), padded(term, 20));
-    QCOMPARE(w.txtErklaerung->text(), padded(dreiTiere.at(satzNr - 1).second, 50));
+    QCOMPARE(w.txtErklaerung->text(), padded(dreiTiere().at(satzNr - 1).second, 50));
     QCOMPARE(f.focusName(), focus);
     QCOMPARE(int(w.vorgang_offen), int(rt::True));
-    QCOMPARE(f.endCaption(), QString::fromUtf8(pendingEnde[mode]));
+    QCOMPARE(f.endCaption(), pendingEnde.at(mode));
     QCOMPARE(clicks, QStringList());
     QCOMPARE(f.dialogs.shown, QList<ScriptedDialogs::Shown>());
 }
