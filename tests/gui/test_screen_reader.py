@@ -16,8 +16,9 @@ Usage: test_screen_reader.py PROGRAM speech
 
 import sys
 
+import accessible
 from screen_reader import ScreenReader
-from termika_gui import Session, check, check_equal, file_bytes, main
+from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -59,11 +60,15 @@ def speech(binary):
 
         s.key("alt+a")
         orca.wait_for_phrase("Alarm Sätze speichern.", "Sollen die Datensätze gespeichert werden.", "OK Druckknopf.")
-        # Orca stops before the program ends: with a screen reader still
-        # asking at the very end, the sanitizer run now and then finds
-        # buffers of the D-Bus library left behind.
+        # The program ends with no screen reader left to talk to: Orca stops
+        # first, and the box is answered through its button's action, not by a
+        # key, which the toolkit would still be handing to Orca's key listener
+        # when the program ends (the sanitizer run finds such leftovers).
         orca.stop()
-        s.key("Escape")
+        app = accessible.application(s.env, s.app.pid)
+        box = wait_for("die Frage Sätze speichern",
+                       lambda: dict(accessible.windows(app)).get("Sätze speichern"))
+        accessible.do_action(accessible.find(box, "Abbrechen", "push button"), "Press")
         check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
         check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt nach Abbrechen")
 
