@@ -4,8 +4,11 @@
 
 #include "text_box.h"
 
+#include "codepage.h"
 #include "event.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QValidator>
 
 namespace rt {
@@ -15,7 +18,9 @@ namespace {
 // A field must never hold a line break: the data file keeps one field per
 // line. Typed, pasted or dropped text has each line break and tab turned
 // into a space and other control characters dropped before the program
-// sees it.
+// sees it. A character the file's code page cannot hold becomes "?" at
+// once, one per UTF-16 unit, as the file would write it: the box and the
+// list then show what the next start reads back.
 class SingleLineInput : public QValidator
 {
 public:
@@ -44,6 +49,7 @@ public:
                 clean += c;
             }
         }
+        clean = decodeCp1252(encodeCp1252(clean));
         if (clean != input) {
             input = clean;
             pos = qBound(0, cleanPos, int(clean.size()));
@@ -85,6 +91,38 @@ void TextBox::setText(const QString &text)
     setCursorPosition(0);
     if (m_change)
         m_change();
+}
+
+int TextBox::endOfText() const
+{
+    const QString current = QLineEdit::text();
+    qsizetype end = current.size();
+    while (end > 0 && current.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return int(end);
+}
+
+// A field read from the table is padded to its width. Typing behind the
+// visible word must extend it, not land behind the padding, where the
+// fixed width would cut it off again; so a click into the padding and the
+// End key stop behind the last character that is not a space.
+void TextBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && !hasSelectedText()
+        && cursorPosition() > endOfText())
+        setCursorPosition(endOfText());
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::MoveToEndOfBlock)) {
+        deselect();
+        setCursorPosition(endOfText());
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void TextBox::userEdited()

@@ -26,8 +26,14 @@ public:
     void setText(const QString &text);
     void onChange(std::function<void()> procedure);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void userEdited();
+    // The position behind the last character that is not a space.
+    int endOfText() const;
 
     std::function<void()> m_change;
     QString m_lastText;

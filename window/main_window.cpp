@@ -26,6 +26,38 @@ QRect twips(int left, int top, int width, int height)
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+// What a failed save means for the user and what to do about it, by the
+// numbers the file layer raises. The window stays after the message, so
+// every hint ends in ending the program again.
+QString speicherfehler_hinweis(int nummer)
+{
+    switch (nummer) {
+    case rt::err::FileNotFound:
+        return QStringLiteral("Der Ordner der Datei begriffe.txt ist nicht mehr vorhanden. Legen Sie ihn wieder an "
+                              "und beenden Sie das Programm erneut.");
+    case rt::err::PathNotFound:
+        return QStringLiteral("Der Pfad zur Datei begriffe.txt führt nicht in einen Ordner. Prüfen Sie den Pfad "
+                              "und beenden Sie das Programm erneut.");
+    case rt::err::DeviceIoError:
+        return QStringLiteral("Beim Schreiben auf den Datenträger ist ein Ein-/Ausgabefehler aufgetreten. Prüfen Sie "
+                              "den Datenträger und beenden Sie das Programm erneut.");
+    case rt::err::DiskFull:
+        return QStringLiteral("Der Datenträger ist voll. Schaffen Sie Platz und beenden Sie das Programm erneut.");
+    case rt::err::PermissionDenied:
+        return QStringLiteral("Die Datei begriffe.txt oder ihr Ordner ist schreibgeschützt, oder Ihnen fehlt das "
+                              "Schreibrecht. Heben Sie den Schreibschutz auf und beenden Sie das Programm erneut.");
+    case rt::err::DiskNotReady:
+        return QStringLiteral("Der Datenträger ist nicht bereit. Legen Sie ihn ein oder schließen Sie ihn an und "
+                              "beenden Sie das Programm erneut.");
+    case rt::err::PathFileAccessError:
+        return QStringLiteral("Auf begriffe.txt kann nicht als Datei zugegriffen werden, etwa weil ein Ordner so "
+                              "heißt. Benennen Sie ihn um und beenden Sie das Programm erneut.");
+    default:
+        return QStringLiteral("Die Ursache ist unbekannt. Prüfen Sie den Datenträger und beenden Sie das Programm "
+                              "erneut.");
+    }
+}
+
 } // namespace
 
 frmTermika::frmTermika(QWidget *parent)
@@ -186,7 +218,8 @@ void frmTermika::programm_beenden()
         daten_speichern();
     } catch (const rt::RuntimeError &fehler) {
         rt::msgBox(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ")
-                       + QString::number(fehler.number()),
+                       + QString::number(fehler.number()) + QStringLiteral("\r\n")
+                       + speicherfehler_hinweis(fehler.number()),
                    rt::OkOnly);
         return;
     }

@@ -9,7 +9,7 @@
 // it. Every other call goes straight through. Switched by the environment:
 //
 //   TERMIKA_FAULT_CALL    write | fdatasync | fsync | close | rename
-//   TERMIKA_FAULT_ACTION  EIO | ENOSPC | kill-before | kill-mid | kill-after
+//   TERMIKA_FAULT_ACTION  EIO | ENOSPC | ENXIO | kill-before | kill-mid | kill-after
 //                         (kill-mid: write half of the buffer, then die)
 //   TERMIKA_FAULT_NTH     which matching call, counting from 1 (default 1)
 //   TERMIKA_FAULT_MATCH   a text the file's path must contain
@@ -54,7 +54,8 @@ Plan readPlan()
         Action action;
         int error;
     } actions[] = {
-        {"EIO", Action::Fail, EIO},       {"ENOSPC", Action::Fail, ENOSPC},     {"kill-before", Action::KillBefore, 0},
+        {"EIO", Action::Fail, EIO},       {"ENOSPC", Action::Fail, ENOSPC},
+        {"ENXIO", Action::Fail, ENXIO},   {"kill-before", Action::KillBefore, 0},
         {"kill-mid", Action::KillMid, 0}, {"kill-after", Action::KillAfter, 0},
     };
     for (const auto &a : actions) {

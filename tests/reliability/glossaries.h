@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "save_failure.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -35,11 +36,6 @@ inline QStringList newList()
 {
     return {QStringLiteral("Apfel               "), QStringLiteral("Haus                "),
             QStringLiteral("Maus                "), QStringLiteral("Zebra               ")};
-}
-
-inline QString saveFailure(int number)
-{
-    return QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ") + QString::number(number);
 }
 
 // Temporary files of a save that did not finish.

@@ -59,7 +59,7 @@ bool SaveChild::run(const QString &dataDir)
             else if (report.isEmpty())
                 continue;
             else if (key == "shown")
-                report.last().shown.append(QString::fromUtf8(value));
+                report.last().shown.append(QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
             else if (key == "unloaded")
                 report.last().unloaded = value == "1";
             else if (key == "visible")

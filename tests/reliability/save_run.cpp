@@ -9,7 +9,8 @@
 // save question, up to TERMIKA_SAVE_ATTEMPTS times while the window stays.
 // After each attempt it appends what the user saw to TERMIKA_SAVE_REPORT:
 //   attempt <n>
-//   shown <text>            one line per message box
+//   shown <text>            one line per message box, percent-encoded, as
+//                           a message may have lines of its own
 //   unloaded <0|1>
 //   visible <0|1>
 //   list <entry>|<entry>|...
@@ -54,7 +55,7 @@ void SaveRun::endWithSave()
         f.click(f.w().cmdEnde);
         QByteArray lines = "attempt " + QByteArray::number(attempt) + '\n';
         for (const QString &text : f.dialogs.texts())
-            lines += "shown " + text.toUtf8() + '\n';
+            lines += "shown " + text.toUtf8().toPercentEncoding() + '\n';
         lines += "unloaded " + QByteArray::number(f.w().isUnloaded()) + '\n';
         lines += "visible " + QByteArray::number(f.w().isVisible()) + '\n';
         lines += "list " + f.listTexts().join(QLatin1Char('|')).toUtf8() + '\n';

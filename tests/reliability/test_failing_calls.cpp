@@ -45,6 +45,8 @@ void TestFailingCalls::failingCall_data()
                                           << "EIO" << rt::err::DeviceIoError;
     QTest::newRow("rename fails with EIO") << "rename"
                                            << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("write fails with ENXIO, the device gone") << "write"
+                                                             << "ENXIO" << rt::err::DiskNotReady;
 }
 
 void TestFailingCalls::failingCall()

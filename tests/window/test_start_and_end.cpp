@@ -4,6 +4,8 @@
 
 #include "window_fixture.h"
 
+#include "save_failure.h"
+
 #include "caption_controls.h"
 #include "codepage.h"
 #include "command_button.h"
@@ -109,6 +111,8 @@ private slots:
     void quit();
     void failedSave_data();
     void failedSave();
+    void brokenPathSaysWhy_data();
+    void brokenPathSaysWhy();
 };
 
 void TestStartAndEnd::start_data()
@@ -355,10 +359,7 @@ void TestStartAndEnd::failedSave()
 
     endBy(f, Ending(how));
 
-    QCOMPARE(f.dialogs.shown,
-             QList<Shown>(
-                 {saveQuestion,
-                  box(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. %1").arg(error))}));
+    QCOMPARE(f.dialogs.shown, QList<Shown>({saveQuestion, box(saveFailure(error))}));
     QVERIFY(!f.w().isUnloaded());
     QVERIFY(f.w().isVisible());
     QCOMPARE(stateOf(f.w(), f), state);
@@ -381,6 +382,52 @@ void TestStartAndEnd::failedSave()
     QCOMPARE(f.dialogs.shown, QList<Shown>({saveQuestion}));
     QVERIFY(f.w().isUnloaded());
     QCOMPARE(f.fileBytes(), before + recordBytes(QStringLiteral("Haus"), QStringLiteral("Gebäude")));
+}
+
+// The file's place taken away while the program runs, each in a way that
+// gives another error number; no root needed.
+enum class Breakage { FolderRemoved, FolderInPlaceOfFile, LinkThroughAFile };
+
+void TestStartAndEnd::brokenPathSaysWhy_data()
+{
+    QTest::addColumn<int>("breakage");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("working folder removed: 53") << int(Breakage::FolderRemoved) << 53;
+    QTest::newRow("a folder named begriffe.txt: 75") << int(Breakage::FolderInPlaceOfFile) << 75;
+    QTest::newRow("begriffe.txt links below a plain file: 76") << int(Breakage::LinkThroughAFile) << 76;
+}
+
+void TestStartAndEnd::brokenPathSaysWhy()
+{
+    QFETCH(int, breakage);
+    QFETCH(int, error);
+
+    WindowFixture f;
+    f.start(fileOf(dreiTiere));
+    f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    const QString file = f.dir.filePath(QStringLiteral("begriffe.txt"));
+    QVERIFY(QFile::remove(file));
+    switch (Breakage(breakage)) {
+    case Breakage::FolderRemoved:
+        QVERIFY(QDir(f.dir.path()).removeRecursively());
+        break;
+    case Breakage::FolderInPlaceOfFile:
+        QVERIFY(QDir().mkdir(file));
+        break;
+    case Breakage::LinkThroughAFile:
+        f.dir.write(QStringLiteral("notiz"), "x");
+        QVERIFY(QFile::link(f.dir.filePath(QStringLiteral("notiz/begriffe.txt")), file));
+        break;
+    }
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk});
+
+    endBy(f, Ending::EndeClick);
+
+    QCOMPARE(f.dialogs.shown, QList<Shown>({saveQuestion, box(saveFailure(error))}));
+    QVERIFY(!f.w().isUnloaded());
+    QVERIFY(f.w().isVisible());
 }
 
 QTEST_MAIN(TestStartAndEnd)

@@ -1,0 +1,49 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "runtime_error.h"
+
+#include <QString>
+
+// The message of a failed save as the user must read it: the number, then
+// on a second line the cause and what to do.
+inline QString saveFailure(int number)
+{
+    QString hint;
+    switch (number) {
+    case rt::err::FileNotFound:
+        hint = QStringLiteral("Der Ordner der Datei begriffe.txt ist nicht mehr vorhanden. Legen Sie ihn wieder an "
+                              "und beenden Sie das Programm erneut.");
+        break;
+    case rt::err::PathNotFound:
+        hint = QStringLiteral("Der Pfad zur Datei begriffe.txt führt nicht in einen Ordner. Prüfen Sie den Pfad "
+                              "und beenden Sie das Programm erneut.");
+        break;
+    case rt::err::DeviceIoError:
+        hint = QStringLiteral("Beim Schreiben auf den Datenträger ist ein Ein-/Ausgabefehler aufgetreten. Prüfen Sie "
+                              "den Datenträger und beenden Sie das Programm erneut.");
+        break;
+    case rt::err::DiskFull:
+        hint = QStringLiteral("Der Datenträger ist voll. Schaffen Sie Platz und beenden Sie das Programm erneut.");
+        break;
+    case rt::err::PermissionDenied:
+        hint = QStringLiteral("Die Datei begriffe.txt oder ihr Ordner ist schreibgeschützt, oder Ihnen fehlt das "
+                              "Schreibrecht. Heben Sie den Schreibschutz auf und beenden Sie das Programm erneut.");
+        break;
+    case rt::err::DiskNotReady:
+        hint = QStringLiteral("Der Datenträger ist nicht bereit. Legen Sie ihn ein oder schließen Sie ihn an und "
+                              "beenden Sie das Programm erneut.");
+        break;
+    case rt::err::PathFileAccessError:
+        hint = QStringLiteral("Auf begriffe.txt kann nicht als Datei zugegriffen werden, etwa weil ein Ordner so "
+                              "heißt. Benennen Sie ihn um und beenden Sie das Programm erneut.");
+        break;
+    default:
+        hint = QStringLiteral("unexpected number %1").arg(number);
+        break;
+    }
+    return QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. %1\r\n").arg(number) + hint;
+}
