@@ -73,6 +73,8 @@ private slots:
     void textWrite();
     void typingRunsChangePerKeystroke();
     void keystrokeThatChangesNothing();
+    void caretAndThePadding_data();
+    void caretAndThePadding();
 
     void optionValueWrite_data();
     void optionValueWrite();
@@ -184,6 +186,79 @@ void TestControls::keystrokeThatChangesNothing()
     QTest::keyClick(&box, Qt::Key_Backspace); // in an empty box
     QTest::keyClick(&box, Qt::Key_Delete);
     QCOMPARE(changes, 1);
+}
+
+// Where the caret lands in a box that holds a padded field, or any text.
+enum class CaretMove { ClickInPadding, ClickInsideText, End, Home, RightFromTextEnd, ShiftEnd };
+
+void TestControls::caretAndThePadding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("move");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selected");
+
+    const QString apfel = QStringLiteral("Apfel").leftJustified(20);
+    QTest::newRow("click in the padding: behind the word") << apfel << int(CaretMove::ClickInPadding) << 5 << 0;
+    QTest::newRow("End: behind the word") << apfel << int(CaretMove::End) << 5 << 0;
+    QTest::newRow("End between two words: behind the second")
+        << QStringLiteral("Apfel Birne").leftJustified(50) << int(CaretMove::End) << 11 << 0;
+    QTest::newRow("End without padding: at the end") << QStringLiteral("Apfel") << int(CaretMove::End) << 5 << 0;
+    QTest::newRow("End in a box of spaces only: at the front")
+        << QString(20, QLatin1Char(' ')) << int(CaretMove::End) << 0 << 0;
+    QTest::newRow("click inside the word: where clicked") << apfel << int(CaretMove::ClickInsideText) << 2 << 0;
+    QTest::newRow("Home: at the front") << apfel << int(CaretMove::Home) << 0 << 0;
+    QTest::newRow("arrow right goes on into the padding") << apfel << int(CaretMove::RightFromTextEnd) << 6 << 0;
+    QTest::newRow("Shift+End selects to the very end") << apfel << int(CaretMove::ShiftEnd) << 20 << 20;
+}
+
+void TestControls::caretAndThePadding()
+{
+    QFETCH(QString, text);
+    QFETCH(int, move);
+    QFETCH(int, caret);
+    QFETCH(int, selected);
+
+    Host host;
+    rt::TextBox box(&host);
+    box.setGeometry(10, 10, 233, 28);
+    box.setText(text);
+    host.showActive();
+    box.setFocus();
+    int changes = 0;
+    box.onChange([&] { ++changes; });
+
+    switch (CaretMove(move)) {
+    case CaretMove::ClickInPadding:
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 8, box.height() / 2));
+        break;
+    case CaretMove::ClickInsideText: {
+        box.setCursorPosition(caret);
+        const QPoint at = box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        box.setCursorPosition(0);
+        QTest::mouseClick(&box, Qt::LeftButton, {}, at);
+        break;
+    }
+    case CaretMove::End:
+        QTest::keyClick(&box, Qt::Key_End);
+        break;
+    case CaretMove::Home:
+        box.setCursorPosition(7);
+        QTest::keyClick(&box, Qt::Key_Home);
+        break;
+    case CaretMove::RightFromTextEnd:
+        QTest::keyClick(&box, Qt::Key_End);
+        QTest::keyClick(&box, Qt::Key_Right);
+        break;
+    case CaretMove::ShiftEnd:
+        QTest::keyClick(&box, Qt::Key_End, Qt::ShiftModifier);
+        break;
+    }
+
+    QCOMPARE(box.cursorPosition(), caret);
+    QCOMPARE(int(box.selectedText().size()), selected);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(changes, 0);
 }
 
 // ---- option buttons ----

@@ -4,6 +4,7 @@
 
 #include "window_fixture.h"
 
+#include "codepage.h"
 #include "command_button.h"
 #include "list_box.h"
 #include "text_box.h"
@@ -87,6 +88,11 @@ void TestPaste::arrivesOnOneLine_data()
         {"Unicode line separator", QStringLiteral("Öl") + QChar(QChar::LineSeparator) + QStringLiteral("Ähre"),
          QStringLiteral("Öl Ähre")},
         {"only a control character: nothing arrives", QStringLiteral("\x01"), QString()},
+        {"emoji beyond the code page: one ? per UTF-16 unit", QStringLiteral("Ei\U0001F600er"),
+         QStringLiteral("Ei??er")},
+        {"ő beyond the code page", QStringLiteral("Győr"), QStringLiteral("Gy?r")},
+        {"right-to-left mark beyond the code page", QStringLiteral("ab\u200Fcd"), QStringLiteral("ab?cd")},
+        {"what the code page holds stays", QStringLiteral("„Maß“ … 5 € ‰"), QStringLiteral("„Maß“ … 5 € ‰")},
     };
     const struct
     {
@@ -125,8 +131,10 @@ void TestPaste::arrivesOnOneLine()
 
     QCOMPARE(box->text(), arrived);
     // The box never held the raw text, not even for a moment.
-    for (const QString &text : seen)
+    for (const QString &text : seen) {
         QVERIFY2(!holdsControlCharacter(text), qPrintable(text.toUtf8().toPercentEncoding()));
+        QCOMPARE(rt::decodeCp1252(rt::encodeCp1252(text)), text);
+    }
     const bool pending = !arrived.isEmpty();
     QCOMPARE(int(w.vorgang_offen), int(pending ? rt::True : rt::False));
     QCOMPARE(f.endCaption(), pending ? QStringLiteral("&Erfasste Daten übernehmen") : idleEnde);
