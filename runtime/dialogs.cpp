@@ -4,9 +4,13 @@
 
 #include "dialogs.h"
 
+#include "message_box.h"
+
 #include <QApplication>
-#include <QMessageBox>
+#include <QDeadlineTimer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
@@ -32,17 +36,34 @@ QWidget *dialogParent()
     return nullptr;
 }
 
+// A box is centred over its parent, so the parent must stand where the
+// desktop put it. Right after the window is first shown, the window manager
+// may not have placed it yet; the box then waits for that, briefly and
+// without taking the user's input, which belongs to the box.
+void waitUntilPlaced(QWidget *parent)
+{
+    QWindow *const window = parent ? parent->windowHandle() : nullptr;
+    if (!window || window->isExposed())
+        return;
+    const QDeadlineTimer deadline(1000);
+    QTimer wakeUp;
+    wakeUp.start(20);
+    while (!window->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
 int showMessageBox(const QString &text, int buttons, const QString &title)
 {
     QWidget *const parent = dialogParent();
-    QMessageBox box(parent);
+    waitUntilPlaced(parent);
+    MessageBox box(parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(title);
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    box.setText(shown);
+    box.setMessage(shown);
 
     std::vector<std::pair<QPushButton *, int>> answers;
     auto add = [&](const QString &caption, QMessageBox::ButtonRole role, int answer) {

@@ -8,7 +8,9 @@
 #include "event.h"
 #include "style_images.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -35,6 +37,12 @@ QWidget *withAccessibility(QWidget *parent)
 Form::Form(QWidget *parent)
     : QWidget(withAccessibility(parent))
 {
+    // The default window font, in force now, becomes the window's own: a
+    // desktop theme may set an application font, or one for lists, later,
+    // and a control without a font of its own must keep the window's.
+    QFont own = QApplication::font();
+    own.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(own);
     forms().push_back(this);
     // Before the first paint, which would otherwise read them itself.
     preloadStyleImages();

@@ -16,6 +16,12 @@ ListBox::ListBox(QWidget *parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // At a fractional scale the viewport's rectangle rounds outward onto the
+    // frame and its background covers a border line. The list itself paints
+    // that background, below the frame, and the viewport only the entries.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    viewport()->setAutoFillBackground(false);
     connect(this, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_dblClick)
             runEvent(m_dblClick);

@@ -78,13 +78,15 @@ class Session:
     with the accessibility bus, which the program then joins.
     """
 
-    def __init__(self, binary, kind="x11-wm", accessibility=False, data=None, extra_env=None, ordinary_user=False):
+    def __init__(self, binary, kind="x11-wm", accessibility=False, data=None, extra_env=None, ordinary_user=False,
+                 screen=None):
         self.binary = os.path.abspath(binary)
         self.ordinary_user = ordinary_user
         self.kind = kind
         self.accessibility = accessibility or kind == "wayland"
         self.initial_data = data
         self.extra_env = dict(extra_env or {})
+        self.screen = screen or os.environ.get("TERMIKA_GUI_SCREEN", "1280x1024x24")
         self.processes = []
         self.app = None
         self.main_window = None
@@ -209,7 +211,7 @@ class Session:
         # -displayfd lets the server pick a free display and tell us which.
         read_end, write_end = os.pipe()
         proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", os.environ.get("TERMIKA_GUI_SCREEN", "1280x1024x24"),
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
              "-nolisten", "tcp", "-noreset"],
             env=self.env, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.dir, "xvfb.log"), "wb"),
@@ -433,8 +435,47 @@ class Session:
         values = dict(line.split("=", 1) for line in out.split())
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def frame_geometry(self, wid):
+        """(x, y, width, height) of the window manager's frame around a window.
+
+        Read from the frame window itself: xdotool counts the title bar
+        twice for a window in a frame.
+        """
+        tree = self._run(["xwininfo", "-id", wid, "-tree"])
+        frame = tree.split("Parent window id:", 1)[1].split()[0]
+        info = self._run(["xwininfo", "-id", frame])
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def screenshot(self, path, wid="root"):
         self._run(["import", "-window", wid, path])
+
+    def config_file(self, relative, text):
+        """Writes a file below the session's private XDG_CONFIG_HOME."""
+        path = os.path.join(self.env["XDG_CONFIG_HOME"], relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+class Picture:
+    """A screenshot's pixels, read through ImageMagick as a plain PPM."""
+
+    def __init__(self, path):
+        raw = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, check=True,
+                             timeout=STEP_TIMEOUT).stdout
+        fields = raw.split(maxsplit=4)
+        check(fields[0] == b"P6", "kein PPM aus " + path)
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = fields[4]
+
+    def grey(self, x, y):
+        i = 3 * (y * self.width + x)
+        r, g, b = self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+        return (r + g + b) // 3
 
 
 def main(runs):

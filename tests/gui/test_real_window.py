@@ -13,11 +13,13 @@ data file byte for byte.
 Usage: test_real_window.py PROGRAM RUN
 """
 
+import json
 import os
+import subprocess
 import sys
 
 import accessible
-from termika_gui import Session, check_equal, file_bytes, main, wait_for
+from termika_gui import Picture, Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -28,6 +30,20 @@ THREE = [
 # Logical pixels in the window's client area, from the layout in twips.
 OPTION_AENDERN = (2880 // 15 + 30, 5280 // 15 + 8)
 FIRST_LIST_ENTRY = (3240 // 15 + 20, 1800 // 15 + 7)
+# Behind the visible word of a loaded term, in its padding.
+TERM_PADDING = ((3240 + 3495) // 15 - 8, (360 + 210) // 15)
+
+# The controls that draw a frame, in twips (left, top, width, height), and
+# whether the frame runs along the control's top edge: the frame of
+# fraAuswahl starts below its caption.
+FRAMED = [
+    ("txtBegriff", (3240, 360, 3495, 420), True),
+    ("txtErklaerung", (3240, 960, 3495, 420), True),
+    ("lstBegriffe", (3240, 1800, 1695, 2010), True),
+    ("fraAuswahl", (2640, 4560, 2535, 1455), False),
+    ("cmdAbbrechen", (120, 5280, 2055, 735), True),
+    ("cmdEnde", (6000, 5280, 2175, 735), True),
+]
 
 
 def finish(session, titles, expected_titles, expected_data):
@@ -194,23 +210,67 @@ def bare_server_access_keys(binary):
     add_and_end(binary, "x11-bare", "Weg", "Strecke zwischen zwei Orten")
 
 
-def scale_factor_two(binary):
-    # On a high-density screen the window scales as a whole: twice the
-    # client size, every control in its place. TERMIKA_SCREENSHOT names a
-    # file for a picture of it, with the longer captions of a pending entry.
+def missing_borders(picture, factor):
+    """The edges of framed controls without a border line in the picture.
+
+    A border line is a row or column along the edge of which nearly every
+    pixel is darker than the window's background; the frame of fraAuswahl
+    is the faintest, a good 15 grey levels below it.
+    """
+    background = picture.grey(int(2 * factor), int(2 * factor))
+
+    def line_at(positions, span, vertical):
+        for p in positions:
+            if not 0 <= p < (picture.width if vertical else picture.height):
+                continue
+            dark = sum(1 for q in span
+                       if background - picture.grey(*((p, q) if vertical else (q, p))) >= 12)
+            if dark >= 0.9 * len(span):
+                return True
+        return False
+
+    missing = []
+    for name, (left, top, width, height), top_edge in FRAMED:
+        x0, y0 = round(left // 15 * factor), round(top // 15 * factor)
+        x1, y1 = round((left // 15 + width // 15) * factor) - 1, round((top // 15 + height // 15) * factor) - 1
+        inset = round(6 * factor)
+        # Along the edge, with the rounded corners left out; the frame's
+        # sides are looked at below its caption.
+        across = range(x0 + inset, x1 - inset)
+        down = range((y0 if top_edge else y0 + (y1 - y0) // 3) + inset, y1 - inset)
+        # A style may draw a frame a pixel or two inside the control.
+        edges = [("unten", line_at(range(y1 - 4, y1 + 3), across, False)),
+                 ("links", line_at(range(x0 - 2, x0 + 5), down, True)),
+                 ("rechts", line_at(range(x1 - 4, x1 + 3), down, True))]
+        if top_edge:
+            edges.append(("oben", line_at(range(y0 - 2, y0 + 5), across, False)))
+        missing += ["%s %s" % (name, edge) for edge, found in edges if not found]
+    return missing
+
+
+def scaled(binary, factor):
+    # On a high-density screen the window scales as a whole: the client size
+    # times the factor, every control in its place with its frame whole. A
+    # picture of it, with the longer captions of a pending entry, goes to
+    # TERMIKA_SCREENSHOT_DIR for a look by eye.
     with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE),
-                 extra_env={"QT_SCALE_FACTOR": "2"}) as s:
+                 extra_env={"QT_SCALE_FACTOR": str(factor)}) as s:
         s.start()
         app = accessible.application(s.env, s.app.pid)
         s.wait_ready()
         geometry = s.window_geometry(s.main_window)
-        check_equal(geometry[2:], (2 * 549, 2 * 406), "Größe des Fensters bei QT_SCALE_FACTOR=2")
+        check_equal(geometry[2:], (int(factor * 549 + 0.5), int(factor * 406 + 0.5)),
+                    "Größe des Fensters bei QT_SCALE_FACTOR=%s" % factor)
         s.type("Größe")
         s.key("Tab")
         s.type("Maß für Länge, Höhe oder Übermaß")
-        picture = os.environ.get("TERMIKA_SCREENSHOT")
-        if picture:
-            s.screenshot(picture, s.main_window)
+        wait_for("die Beschriftung Erfassung abbrechen",
+                 lambda: accessible.find(app, "Erfassung abbrechen", "push button") is not None)
+        folder = os.environ.get("TERMIKA_SCREENSHOT_DIR") or s.dir
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "termika-scale-%s.png" % factor)
+        s.screenshot(path, s.main_window)
+        check_equal(missing_borders(Picture(path), factor), [], "Ränder ohne Linie bei QT_SCALE_FACTOR=%s" % factor)
         # The second access key may only come once the captions are back.
         s.key("alt+a")
         wait_for("die Beschriftung Programm abbrechen",
@@ -219,11 +279,179 @@ def scale_factor_two(binary):
         finish(s, [], [], file_bytes(THREE))
 
 
+def scale_factor_1_25(binary):
+    scaled(binary, 1.25)
+
+
+def scale_factor_1_5(binary):
+    scaled(binary, 1.5)
+
+
+def scale_factor_1_75(binary):
+    scaled(binary, 1.75)
+
+
+def scale_factor_two(binary):
+    scaled(binary, 2)
+
+
+def box_centre_offset(session, box):
+    """How far the message box's centre lies from the main window's centre."""
+    x, y, w, h = session.window_geometry(session.main_window)
+    bx, by, bw, bh = session.window_geometry(box)
+    return abs((bx + bw / 2) - (x + w / 2)), abs((by + bh / 2) - (y + h / 2))
+
+
+def first_box_centred(binary):
+    # The first box comes while the window manager is still placing the new
+    # window; it must appear over the window all the same, as every later one.
+    with Session(binary, "x11-wm") as s:
+        s.start()
+        box, _ = s.wait_message_box()
+        offsets = [box_centre_offset(s, box)]
+        s.key("Return")
+        s.wait_ready()
+        s.type("Öl")
+        s.key("Tab")
+        s.type("Schmierstoff")
+        s.key("alt+e")
+        box, _ = s.wait_message_box()
+        offsets.append(box_centre_offset(s, box))
+        s.key("Return")
+        s.wait_ready()
+        for what, (dx, dy) in zip(("erste Meldung", "Bestätigung"), offsets):
+            # Qt centres the box's frame, so the client areas differ by a
+            # part of the title bar.
+            check(dx <= 8 and dy <= 40, "%s nicht über dem Fenster: %r" % (what, offsets))
+        s.key("alt+a")
+        check_equal(s.answer_message_box("Escape"), "Sätze speichern", "Frage beim Beenden")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+
+def long_term_fits_screen(binary):
+    # 32,000 characters written into the term box, as an assistive tool or
+    # a paste brings them, on a screen of 1024 by 768: the confirmation box
+    # stays on the screen, while a screen reader still reads it whole.
+    term = ("Wort " * 6400)[:32000]
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE), screen="1024x768x24") as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        s.wait_ready()
+        box = wait_for("das Feld Begriff", lambda: accessible.find(app, "Begriff", "text"))
+        box.queryEditableText().setTextContents(term)
+        s.key("Tab")
+        s.type("lang")
+        s.key("alt+e")
+        wid, _ = s.wait_message_box()
+        x, y, w, h = s.frame_geometry(wid)
+        check(x >= 0 and y >= 0 and x + w <= 1024 and y + h <= 768,
+              "Meldung ragt über den Bildschirm: Rahmen bei %r" % ((x, y, w, h),))
+        alert = wait_for("die Meldung auf dem Accessibility-Bus",
+                         lambda: next((a for _, a in accessible.windows(app)
+                                       if accessible.role(a) in ("alert", "dialog")), None))
+        check_equal([t for t in accessible.texts(alert) if t],
+                    ["Datensatz zum Begriff " + term + " wurde übernommen!"], "Text der Meldung für Screenreader")
+        folder = os.environ.get("TERMIKA_SCREENSHOT_DIR")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            s.screenshot(os.path.join(folder, "termika-long-message.png"))
+        ok = accessible.find(alert, "OK", "push button").queryComponent().getExtents(0)
+        check(ok.y >= 0 and ok.y + ok.height <= 768, "OK liegt nicht auf dem Bildschirm: %r" % (ok,))
+        s.key("Return")
+        s.wait_ready()
+        s.key("alt+a")
+        check_equal(s.answer_message_box("Escape"), "Sätze speichern", "Frage beim Beenden")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+
+def typing_behind_loaded_term(binary):
+    # A click behind the visible word of a loaded term, in its padding, and
+    # typed letters extend the word; the file gets the longer term.
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        s.click(*OPTION_AENDERN)
+        s.click(*FIRST_LIST_ENTRY, repeat=2)
+        s.click(*TERM_PADDING)
+        s.type("baum")
+        s.key("alt+e")
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        expected = [THREE[0], ("Apfelbaum", THREE[1][1]), THREE[2]]
+        finish(s, titles, ["Datemsatzänderung", "Sätze speichern"], file_bytes(expected))
+
+
+def typed_beyond_code_page(binary):
+    # Letters the file cannot hold, typed on the keyboard: the box and the
+    # list show "?" at once, one per UTF-16 unit, and the file holds the same.
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE)) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        s.wait_ready()
+        s.type("Győr\U0001F600")
+        term = wait_for("den Begriff im Feld", lambda: accessible.find(app, "Begriff", "text"))
+        wait_for("Gy?r?? im Feld Begriff", lambda: term.queryText().getText(0, -1) == "Gy?r??")
+        s.key("Tab")
+        s.type("Stadt in Ungarn, €")
+        s.key("alt+e")
+        titles = [s.answer_message_box("Return")]
+        s.wait_ready()
+        s.click(*OPTION_AENDERN)
+        expected_list = [t.ljust(20) for t in ("Apfel", "Gy?r??", "Maus", "Zebra")]
+        wait_for("Gy?r?? in der Liste",
+                 lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected_list)
+        s.key("alt+e")
+        titles.append(s.answer_message_box("Return"))
+        finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [("Gy?r??", "Stadt in Ungarn, €")]))
+
+
+def list_item_heights(binary, themed):
+    """Heights of the list's entries and the number of its scroll bars shown."""
+    env = {"QT_QPA_PLATFORMTHEME": "qt6ct"} if themed else {}
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE), extra_env=env) as s:
+        if themed:
+            s.config_file("qt6ct/qt6ct.conf", '[Fonts]\n'
+                          'fixed="DejaVu Sans Mono,16,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"\n'
+                          'general="DejaVu Serif,16,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"\n')
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        s.wait_ready()
+        lst = wait_for("die Liste", lambda: accessible.find(app, "Begriffe", "list"))
+        items = wait_for("drei Einträge", lambda: [i for i in accessible.children(lst)
+                                                   if accessible.role(i) == "list item"][:3] or None)
+        heights = [i.queryComponent().getExtents(0).height for i in items]
+        bars = [b for b in accessible.find_all(lst, "scroll bar")
+                if b.getState().contains(accessible._pyatspi.STATE_SHOWING)]
+        s.key("alt+e")
+        finish(s, [], [], file_bytes(THREE))
+        return heights, len(bars)
+
+
+def list_face_plain(binary):
+    # Run by list_face_under_theme in a process of its own: the accessibility
+    # library keeps to the first session's bus for the rest of a process.
+    print(json.dumps(list_item_heights(binary, themed=False)))
+
+
+def list_face_under_theme(binary):
+    # A desktop theme that sets a large application font (qt6ct here) does
+    # not reach the list: its entries keep the height they have without the
+    # theme, in the small dialog face, and no scroll bar appears.
+    out = subprocess.run([sys.executable, sys.argv[0], binary, "list_face_plain"], stdout=subprocess.PIPE,
+                         check=True, timeout=120).stdout.decode()
+    plain = json.loads(out.splitlines()[0])
+    themed = list(list_item_heights(binary, themed=True))
+    check_equal(themed, plain, "Höhe der Einträge und Zahl der Bildlaufleisten unter qt6ct")
+
+
 RUNS = {f.__name__: f for f in (add_with_umlauts, start_without_file, close_through_frame_cancel,
                                  close_through_frame_unchanged, change_keeps_place, keyboard_change_and_delete,
-                                 access_key_at_once, bare_server_start,
-                                 bare_server_access_keys,
-                                 scale_factor_two)}
+                                 access_key_at_once, bare_server_start, bare_server_access_keys,
+                                 scale_factor_1_25, scale_factor_1_5, scale_factor_1_75, scale_factor_two,
+                                 first_box_centred, long_term_fits_screen, typing_behind_loaded_term,
+                                 typed_beyond_code_page, list_face_plain, list_face_under_theme)}
 
 if __name__ == "__main__":
     sys.exit(main(RUNS))

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,9 @@ struct Seen
     QString labelText;
     int labelHeight = 0;
     int lineHeight = 0;
+    QString accessibleText;
+    QRect frame;
+    QRect available;
 };
 
 QMessageBox *openBox()
@@ -58,7 +62,10 @@ void answerWhenOpen(Seen &seen, const QString &action)
             seen.labelText = label->text();
             seen.labelHeight = label->sizeHint().height();
             seen.lineHeight = label->fontMetrics().height();
+            seen.accessibleText = label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
         }
+        seen.frame = box->frameGeometry();
+        seen.available = box->screen()->availableGeometry();
         if (action.startsWith(QLatin1String("key:"))) {
             const Qt::Key key = action == QLatin1String("key:Escape") ? Qt::Key_Escape : Qt::Key_Return;
             QTest::keyClick(box, key);
@@ -89,6 +96,8 @@ private slots:
     void realMessageBox_data();
     void realMessageBox();
     void crLfShowsTwoLines();
+    void longTextFitsTheScreen_data();
+    void longTextFitsTheScreen();
 };
 
 void TestDialogs::realMessageBox_data()
@@ -155,6 +164,43 @@ void TestDialogs::crLfShowsTwoLines()
     QCOMPARE(seen.labelText, QStringLiteral("Datensatz gelöscht!\nNoch 3 Sätze"));
     QVERIFY2(seen.labelHeight >= 2 * seen.lineHeight,
              qPrintable(QStringLiteral("label %1 px high, a line %2 px").arg(seen.labelHeight).arg(seen.lineHeight)));
+}
+
+void TestDialogs::longTextFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QString lines;
+    for (int i = 1; i <= 2000; ++i)
+        lines += QStringLiteral("Zeile %1\r\n").arg(i);
+    QTest::newRow("32,000 letters without a space") << QString(32000, QLatin1Char('x'));
+    QTest::newRow("6,400 words") << QStringLiteral("Wort ").repeated(6400);
+    QTest::newRow("2,000 short lines") << lines;
+    QTest::newRow("a long first line, then a second") << QStringLiteral("Datensatz zum Begriff ")
+                                                             + QStringLiteral("Wort ").repeated(3000)
+                                                             + QStringLiteral("\r\nEnde");
+}
+
+void TestDialogs::longTextFitsTheScreen()
+{
+    QFETCH(QString, text);
+
+    Seen seen;
+    answerWhenOpen(seen, QStringLiteral("key:Return"));
+    QCOMPARE(rt::msgBox(text, rt::OkOnly), 1);
+    QVERIFY(seen.found);
+    QVERIFY2(seen.available.contains(seen.frame), qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
+                                                                 .arg(seen.frame.x())
+                                                                 .arg(seen.frame.y())
+                                                                 .arg(seen.frame.width())
+                                                                 .arg(seen.frame.height())
+                                                                 .arg(seen.available.width())
+                                                                 .arg(seen.available.height())));
+    QVERIFY2(seen.labelText.endsWith(QStringLiteral("…")), qPrintable(seen.labelText.right(40)));
+    // Cut for the eye only: more than a line of it is shown, and a screen
+    // reader gets it whole.
+    QVERIFY(seen.labelText.count(QLatin1Char('\n')) >= 10);
+    QCOMPARE(seen.accessibleText, QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -6,6 +6,7 @@
 
 #include "caption_controls.h"
 #include "command_button.h"
+#include "dialog_font.h"
 #include "list_box.h"
 #include "option_array.h"
 #include "programm.h"
@@ -104,6 +105,8 @@ private slots:
     void contextMenuIsGerman();
     void fontsOfTheWindow_data();
     void fontsOfTheWindow();
+    void desktopFontLeavesTheFaces_data();
+    void desktopFontLeavesTheFaces();
 };
 
 // ---- text box ----
@@ -696,7 +699,41 @@ void TestControls::contextMenuIsGerman()
     QVERIFY2(texts.contains(QStringLiteral("Alles auswählen")), qPrintable(texts.join(QLatin1Char(','))));
 }
 
-QTEST_MAIN(TestControls)
+// A desktop theme sets an application font, or one for lists, of its own
+// once the window is shown.
+void TestControls::desktopFontLeavesTheFaces_data()
+{
+    QTest::addColumn<QString>("forClass");
+
+    QTest::newRow("application font") << QString();
+    QTest::newRow("font for item views") << "QAbstractItemView";
+    QTest::newRow("font for lists") << "QListWidget";
+}
+
+void TestControls::desktopFontLeavesTheFaces()
+{
+    QFETCH(QString, forClass);
+
+    const QFont desktop(QStringLiteral("DejaVu Serif"), 16);
+    const QByteArray className = forClass.toLatin1();
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    QApplication::setFont(desktop, forClass.isEmpty() ? nullptr : className.constData());
+
+    const QFont small = rt::dialogFont(8);
+    QCOMPARE(f.w().lstBegriffe->font().family(), small.family());
+    QCOMPARE(f.w().lstBegriffe->font().pointSize(), 8);
+    // The entries are drawn in it as well, rows as high as the small face needs.
+    const int rowHeight = f.w().lstBegriffe->visualItemRect(f.w().lstBegriffe->item(0)).height();
+    QVERIFY2(rowHeight < QFontMetrics(desktop).height(), qPrintable(QString::number(rowHeight)));
+    for (QWidget *control : std::initializer_list<QWidget *>{f.w().txtBegriff, f.w().cmdEnde, f.w().lblBegriffe,
+                                                             f.w().optAuswahl->button(0)}) {
+        QCOMPARE(control->font().family(), small.family());
+        QCOMPARE(control->font().pointSize(), 12);
+    }
+    QApplication::setFont(small);
+}
+
 void TestControls::fontsOfTheWindow_data()
 {
     QTest::addColumn<QString>("control");
@@ -726,4 +763,5 @@ void TestControls::fontsOfTheWindow()
     QCOMPARE(font.pointSize(), points);
 }
 
+QTEST_MAIN(TestControls)
 #include "test_controls.moc"
