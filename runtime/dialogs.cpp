@@ -43,7 +43,7 @@ QWidget *dialogParent()
 void waitUntilPlaced(QWidget *parent)
 {
     QWindow *const window = parent ? parent->windowHandle() : nullptr;
-    if (!window || window->isExposed())
+    if (!window || window->isExposed() || parent->isMinimized())
         return;
     const QDeadlineTimer deadline(1000);
     QTimer wakeUp;

@@ -275,6 +275,15 @@ def scaled(binary, factor):
         s.key("alt+a")
         wait_for("die Beschriftung Programm abbrechen",
                  lambda: accessible.find(app, "Programm abbrechen", "push button") is not None)
+        # In Ändern the list is enabled, its first entry selected, the boxes
+        # disabled: the frames must be whole in that look as well.
+        s.click(int(OPTION_AENDERN[0] * factor), int(OPTION_AENDERN[1] * factor))
+        lst = accessible.find(app, "Begriffe", "list")
+        wait_for("die Liste bedienbar", lambda: lst.getState().contains(accessible._pyatspi.STATE_ENABLED))
+        path = os.path.join(folder, "termika-scale-%s-aendern.png" % factor)
+        s.screenshot(path, s.main_window)
+        check_equal(missing_borders(Picture(path), factor), [],
+                    "Ränder ohne Linie in Ändern bei QT_SCALE_FACTOR=%s" % factor)
         s.key("alt+a")
         finish(s, [], [], file_bytes(THREE))
 
