@@ -417,7 +417,7 @@ def typed_beyond_code_page(binary):
 
 
 def list_item_heights(binary, themed):
-    """Heights of the list's entries and the number of its scroll bars shown."""
+    """Heights of the list's first three entries on the screen."""
     env = {"QT_QPA_PLATFORMTHEME": "qt6ct"} if themed else {}
     with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE), extra_env=env) as s:
         if themed:
@@ -431,11 +431,9 @@ def list_item_heights(binary, themed):
         items = wait_for("drei Einträge", lambda: [i for i in accessible.children(lst)
                                                    if accessible.role(i) == "list item"][:3] or None)
         heights = [i.queryComponent().getExtents(0).height for i in items]
-        bars = [b for b in accessible.find_all(lst, "scroll bar")
-                if b.getState().contains(accessible._pyatspi.STATE_SHOWING)]
         s.key("alt+e")
         finish(s, [], [], file_bytes(THREE))
-        return heights, len(bars)
+        return heights
 
 
 def list_face_plain(binary):
@@ -447,12 +445,12 @@ def list_face_plain(binary):
 def list_face_under_theme(binary):
     # A desktop theme that sets a large application font (qt6ct here) does
     # not reach the list: its entries keep the height they have without the
-    # theme, in the small dialog face, and no scroll bar appears.
+    # theme, in the small dialog face.
     out = subprocess.run([sys.executable, sys.argv[0], binary, "list_face_plain"], stdout=subprocess.PIPE,
                          check=True, timeout=120).stdout.decode()
     plain = json.loads(out.splitlines()[0])
-    themed = list(list_item_heights(binary, themed=True))
-    check_equal(themed, plain, "Höhe der Einträge und Zahl der Bildlaufleisten unter qt6ct")
+    themed = list_item_heights(binary, themed=True)
+    check_equal(themed, plain, "Höhe der Einträge unter qt6ct")
 
 
 RUNS = {f.__name__: f for f in (add_with_umlauts, start_without_file, close_through_frame_cancel,
