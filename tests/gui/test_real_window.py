@@ -408,7 +408,7 @@ def typed_beyond_code_page(binary):
         titles = [s.answer_message_box("Return")]
         s.wait_ready()
         s.click(*OPTION_AENDERN)
-        expected_list = [t.ljust(20) for t in ("Apfel", "Gy?r??", "Maus", "Zebra")]
+        expected_list = ["Apfel", "Gy?r??", "Maus", "Zebra"]
         wait_for("Gy?r?? in der Liste",
                  lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected_list)
         s.key("alt+e")
