@@ -404,7 +404,7 @@ void TestStartAndEnd::brokenPathSaysWhy()
     QFETCH(int, error);
 
     WindowFixture f;
-    f.start(fileOf(dreiTiere));
+    f.start(fileOf(dreiTiere()));
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
     const QString file = f.dir.filePath(QStringLiteral("begriffe.txt"));
     QVERIFY(QFile::remove(file));
