@@ -4,7 +4,6 @@
 
 #pragma once
 
-#include "save_failure.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -42,11 +41,4 @@ inline QStringList newList()
 inline QStringList strayTemporaries(const QString &dir)
 {
     return QDir(dir).entryList({QStringLiteral(".begriffe.txt.??????")}, QDir::Files | QDir::Hidden | QDir::System);
-}
-
-// The question that a start asks when a run left unsaved changes behind.
-inline QString restoreQuestion()
-{
-    return QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\n"
-                          "Sollen sie wiederhergestellt werden?");
 }

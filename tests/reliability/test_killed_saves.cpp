@@ -112,7 +112,7 @@ void TestKilledSaves::killedSave()
         next.dialogs.answer({rt::AnswerNo});
         next.start(std::nullopt);
         QVERIFY(!next.w().isUnloaded());
-        QCOMPARE(next.dialogs.texts(), QStringList({restoreQuestion()}));
+        QCOMPARE(next.dialogs.texts(), QStringList({restoreQuestion.text}));
         QCOMPARE(int(next.w().tabelle.anzahl), records.size());
         for (int k = 0; k < records.size(); ++k)
             QCOMPARE(next.w().tabelle.daten(std::int16_t(k + 1)).begriff.text().trimmed(), records.at(k).first);

@@ -18,8 +18,7 @@ using Shown = ScriptedDialogs::Shown;
 namespace {
 
 const QString Copy = QStringLiteral(".begriffe.txt.ungespeichert");
-const QString RestoreQuestion = QStringLiteral(
-    "Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\nSollen sie wiederhergestellt werden?");
+
 enum class Change { Add, Edit, Delete };
 
 } // namespace
@@ -171,7 +170,7 @@ void TestRecovery::restoreAtStart()
     f.dialogs.answer({answer});
     f.start(withFile ? std::optional<QByteArray>(zebraApfelMaus()) : std::nullopt);
 
-    QList<Shown> expected{box(RestoreQuestion, rt::YesNo)};
+    QList<Shown> expected{restoreQuestion};
     if (!restore && !withFile)
         expected << beepSound() << box(QStringLiteral("Es ist noch keine Datei angelegt worden"));
     QCOMPARE(f.dialogs.shown, expected);
@@ -201,8 +200,7 @@ void TestRecovery::damagedCopy()
     f.dir.write(Copy, fileOf({{"Maus", "Nagetier"}}).left(24));
     f.dialogs.answer({rt::AnswerYes});
     f.start(zebraApfelMaus());
-    QCOMPARE(f.dialogs.shown,
-             QList<Shown>({box(RestoreQuestion, rt::YesNo), box(QStringLiteral("sonstiger Fehler, Nr. 62"))}));
+    QCOMPARE(f.dialogs.shown, QList<Shown>({restoreQuestion, box(QStringLiteral("sonstiger Fehler, Nr. 62"))}));
     QVERIFY(f.w().isUnloaded());
     QVERIFY(!f.dir.exists(Copy));
     QCOMPARE(f.fileBytes(), zebraApfelMaus());

@@ -4,8 +4,6 @@
 
 #include "window_fixture.h"
 
-#include "save_failure.h"
-
 #include "caption_controls.h"
 #include "codepage.h"
 #include "command_button.h"
