@@ -7,9 +7,12 @@
 #include "codepage.h"
 #include "event.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QValidator>
+
+#include <optional>
 
 namespace rt {
 
@@ -58,6 +61,70 @@ public:
     }
 };
 
+// A screen reader takes news of a box's text or caret as a sign that the
+// user is at that box and may move there without a word; the focus that
+// arrives a moment later is then no news and goes unspoken. The program
+// writes boxes the user is not in (emptied after a confirmation, loaded
+// from the list); such a box is read when the focus gets there, so while
+// the program writes it, its text and caret news are held back. The
+// handler is in place only for that write.
+const QObject *quietBox = nullptr;
+QAccessible::UpdateHandler outerHandler = nullptr;
+
+bool isTextNews(QAccessible::Event type)
+{
+    switch (type) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void passOnButQuietBox(QAccessibleEvent *event)
+{
+    if (event->object() == quietBox && isTextNews(event->type()))
+        return;
+    if (outerHandler) {
+        outerHandler(event);
+        return;
+    }
+    // Without a handler the toolkit hands the event to the screen reader.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passOnButQuietBox);
+}
+
+class QuietWrite
+{
+public:
+    explicit QuietWrite(const QObject *box)
+        : m_active(!quietBox)
+    {
+        if (!m_active)
+            return;
+        quietBox = box;
+        outerHandler = QAccessible::installUpdateHandler(passOnButQuietBox);
+    }
+    ~QuietWrite()
+    {
+        if (!m_active)
+            return;
+        QAccessible::installUpdateHandler(outerHandler);
+        quietBox = nullptr;
+        outerHandler = nullptr;
+    }
+    QuietWrite(const QuietWrite &) = delete;
+    QuietWrite &operator=(const QuietWrite &) = delete;
+
+private:
+    const bool m_active;
+};
+
 } // namespace
 
 TextBox::TextBox(QWidget *parent)
@@ -84,11 +151,16 @@ void TextBox::setText(const QString &text)
     const QValidator *filter = validator();
     setValidator(nullptr);
     m_lastText = text;
-    QLineEdit::setText(text);
-    setValidator(filter);
-    // A written text is read from its start: the caret goes to the front,
-    // so a field padded with spaces does not show only its padding.
-    setCursorPosition(0);
+    {
+        std::optional<QuietWrite> quiet;
+        if (!hasFocus())
+            quiet.emplace(this);
+        QLineEdit::setText(text);
+        setValidator(filter);
+        // A written text is read from its start: the caret goes to the front,
+        // so a field padded with spaces does not show only its padding.
+        setCursorPosition(0);
+    }
     if (m_change)
         m_change();
 }

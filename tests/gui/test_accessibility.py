@@ -14,6 +14,9 @@ window with the Tab key.
 The run "entries_and_focus" reads what a screen reader needs to work the
 modes Ändern and Löschen: the window's role, the group of the options, the
 list's entries and their action, and the focus after every message box.
+A box tells of its text and caret while it has the focus (typed or written
+by the program); a box the program fills while the focus is elsewhere
+stays silent and is read when the focus gets there.
 
 Usage: test_accessibility.py PROGRAM {controls|entries_and_focus}
 """
@@ -153,6 +156,28 @@ THREE = [
 ]
 
 
+TEXT_NEWS = ("object:text-changed", "object:text-caret-moved")
+
+
+def text_news(events):
+    """The boxes that told of their text or caret, in order, once each."""
+    boxes = []
+    for event in events:
+        if event[0].startswith(TEXT_NEWS) and event[2] not in boxes:
+            boxes.append(event[2])
+    return boxes
+
+
+def focus_event(events, expected, start=0):
+    """The position of the first focus event for the expected control from
+    start on, or None."""
+    for i in range(start, len(events)):
+        e = events[i]
+        if e[0] == "object:state-changed:focused" and e[3] == 1 and (e[1], e[2]) == expected:
+            return i
+    return None
+
+
 def answer_and_wait_focus(session, app, events, expected):
     """Answers the open message box with Return; then the focus must be
     announced on the expected control after the window is active again,
@@ -164,14 +189,17 @@ def answer_and_wait_focus(session, app, events, expected):
     def announced():
         since = events.since(mark)
         active = [i for i, e in enumerate(since) if e[0] == "window:activate" and e[2] == "Termika"]
-        return active and any(e[0] == "object:state-changed:focused" and e[3] == 1 and (e[1], e[2]) == expected
-                              for e in since[active[-1]:])
+        return active and focus_event(since, expected, active[-1]) is not None
     try:
         wait_for("die Meldung des Fokus auf %r" % (expected,), announced, timeout=5)
     except GuiTestFailure:
         raise GuiTestFailure("Nach dem Meldungsfenster wird der Fokus nicht auf %r gemeldet: %r"
                              % (expected, events.since(mark)))
     wait_focus(app, expected)
+    # What the program told from the box's closing to that focus.
+    since = events.since(mark)
+    active = [i for i, e in enumerate(since) if e[0] == "window:activate" and e[2] == "Termika"][-1]
+    return since[active:focus_event(since, expected, active)]
 
 
 def entries_and_focus(binary):
@@ -179,7 +207,7 @@ def entries_and_focus(binary):
         s.start()
         app = accessible.application(s.env, s.app.pid)
         pyatspi = accessible._pyatspi
-        events = accessible.EventLog(s.env, ["window:activate", "object:state-changed:focused"])
+        events = accessible.EventLog(s.env, ["window:activate", "object:state-changed:focused"] + list(TEXT_NEWS))
         s.wait_ready()
         window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
         check_equal(accessible.role(window), "frame", "Rolle des Fensters")
@@ -190,12 +218,17 @@ def entries_and_focus(binary):
                         "Beschriftung der Option " + option)
 
         # Erfassen: after the confirmation the focus is back in the term box.
+        # Typing tells; emptying the explanation, which has the focus, tells;
+        # emptying the term box before the focus comes back to it does not.
+        mark = events.mark()
         s.type("Igel")
+        wait_for("die Nachricht vom Tippen", lambda: text_news(events.since(mark)) == ["Begriff"])
         s.key("Tab")
         s.type("stachliges Säugetier")
         s.key("alt+e")
         s.wait_message_box()
-        answer_and_wait_focus(s, app, events, ("text", "Begriff"))
+        check_equal(text_news(answer_and_wait_focus(s, app, events, ("text", "Begriff"))), ["Erklärung"],
+                    "Felder, die nach der Bestätigung von Text oder Schreibmarke berichten")
 
         # Ändern: the entries are named by their terms without the padding.
         s.key("Tab", "Tab", "Down")
@@ -205,10 +238,17 @@ def entries_and_focus(binary):
 
         # The entry's action loads it, as a double-click does.
         maus = [e for e in accessible.children(lst) if e.name == "Maus"][0]
+        mark = events.mark()
         accessible.do_action(maus, "Press")
         begriff = accessible.find(window, "Begriff", "text")
         wait_for("Maus im Feld Begriff", lambda: accessible.text_of(begriff) == "Maus".ljust(20))
         wait_focus(app, ("text", "Begriff"))
+        # Loaded while the focus was on the option: read when it arrives.
+        wait_for("die Meldung des Fokus auf Begriff",
+                 lambda: focus_event(events.since(mark), ("text", "Begriff")) is not None)
+        since = events.since(mark)
+        check_equal(text_news(since[:focus_event(since, ("text", "Begriff"))]), [],
+                    "Felder, die beim Laden des Eintrags von Text oder Schreibmarke berichten")
         check(maus.getState().contains(pyatspi.STATE_SELECTED), "Maus ist nicht ausgewählt")
 
         # After the confirmation of the change the focus is in the list.

@@ -35,6 +35,16 @@ def speech(binary):
         # The window is a frame, read with its title; the focus is in the term box.
         orca.wait_for_phrase("Termika Rahmen.", "Begriff Text.")
 
+        # Erfassen: the box is read with its title, text and button; after it
+        # the window and the term box, where the focus is again.
+        s.type("Igel")
+        s.key("Tab")
+        s.type("stachlig")
+        s.key("alt+e")
+        orca.wait_for_phrase("Alarm Termika.", "Datensatz zum Begriff Igel wurde übernommen!", "OK Druckknopf.")
+        s.key("Return")
+        orca.wait_for_phrase("Termika Rahmen.", "Begriff Text.")
+
         # Entering the options names their group.
         s.key("Tab", "Tab")
         orca.wait_for_phrase("Wählen Sie.", "erfassen.", "ausgewählt Radioknopf")
@@ -44,6 +54,8 @@ def speech(binary):
         # The list's entries are read by their terms, without the padding.
         s.key("Tab")
         orca.wait_for_phrase("Begriffe.")
+        s.key("Down")
+        orca.wait_for_phrase("Igel.")
         s.key("Down")
         said = orca.wait_for_phrase("Maus.")
         check(not any(line.startswith("Maus ") for line in said), "Orca liest Leerzeichen mit: %r" % said)
