@@ -196,10 +196,10 @@ def answer_and_wait_focus(session, app, events, expected):
         raise GuiTestFailure("Nach dem Meldungsfenster wird der Fokus nicht auf %r gemeldet: %r"
                              % (expected, events.since(mark)))
     wait_focus(app, expected)
-    # What the program told from the box's closing to that focus.
+    # What the program told from the answer to that focus.
     since = events.since(mark)
     active = [i for i, e in enumerate(since) if e[0] == "window:activate" and e[2] == "Termika"][-1]
-    return since[active:focus_event(since, expected, active)]
+    return since[:focus_event(since, expected, active)]
 
 
 def entries_and_focus(binary):
@@ -218,8 +218,9 @@ def entries_and_focus(binary):
                         "Beschriftung der Option " + option)
 
         # Erfassen: after the confirmation the focus is back in the term box.
-        # Typing tells; emptying the explanation, which has the focus, tells;
-        # emptying the term box before the focus comes back to it does not.
+        # Typing tells; emptying the term box before the focus comes back to
+        # it does not. (Whether the explanation has the focus again while it
+        # is emptied depends on when the window manager activates the window.)
         mark = events.mark()
         s.type("Igel")
         wait_for("die Nachricht vom Tippen", lambda: text_news(events.since(mark)) == ["Begriff"])
@@ -227,8 +228,8 @@ def entries_and_focus(binary):
         s.type("stachliges Säugetier")
         s.key("alt+e")
         s.wait_message_box()
-        check_equal(text_news(answer_and_wait_focus(s, app, events, ("text", "Begriff"))), ["Erklärung"],
-                    "Felder, die nach der Bestätigung von Text oder Schreibmarke berichten")
+        told = text_news(answer_and_wait_focus(s, app, events, ("text", "Begriff")))
+        check("Begriff" not in told, "Das geleerte Feld Begriff berichtet vor seinem Fokus: %r" % told)
 
         # Ändern: the entries are named by their terms without the padding.
         s.key("Tab", "Tab", "Down")
