@@ -28,9 +28,9 @@ settings alternate as well, so that both see the same machine.
 
 It prints every run, and for each setting the medians and the median of the
 pairwise ratios Termika/floor. Needs python3, cmake, ninja, Xvfb, xdotool,
-fontconfig and fonts-noto, and uses dbus-daemon when it is there; what is
-missing it installs with apt-get (Debian: cmake ninja-build xvfb xdotool
-dbus fontconfig fonts-noto).
+fontconfig and fonts-noto with the families it recommends, and uses
+dbus-daemon when it is there; what is missing it installs with apt-get
+(Debian: cmake ninja-build xvfb xdotool dbus fontconfig fonts-noto-*).
 
   bench/startup.py [--runs N] [--build-dir DIR] [--no-build] [--marks]
                    [--fonts minimal|desktop]
@@ -49,9 +49,15 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
+# fonts-noto with the families it recommends, as a desktop installs it (about
+# 2,600 faces); installed without them it brings the core faces alone.
+NOTO = ("fonts-noto", "fonts-noto-core", "fonts-noto-extra", "fonts-noto-mono",
+        "fonts-noto-ui-core", "fonts-noto-ui-extra", "fonts-noto-unhinted",
+        "fonts-noto-cjk", "fonts-noto-cjk-extra", "fonts-noto-color-emoji")
+
 PACKAGES = ("cmake", "ninja-build", "g++", "qt6-base-dev", "xvfb", "xdotool",
-            "dbus", "fontconfig", "fonts-dejavu-core", "fonts-liberation2",
-            "fonts-noto")
+            "dbus", "fontconfig", "fonts-dejavu-core",
+            "fonts-liberation2") + NOTO
 
 # Files of fonts-dejavu-core, the faces fontconfig itself pulls in.
 DEJAVU_CORE = ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
