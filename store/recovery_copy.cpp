@@ -25,26 +25,29 @@ QStringList orte()
     return {rt::besideFile(echt, Endung), rt::stateFile(echt, Endung)};
 }
 
+// The copy a run left, or nothing.
+QString vorhandene_sicherung()
+{
+    for (const QString &ort : orte()) {
+        if (QFileInfo::exists(ort))
+            return ort;
+    }
+    return QString();
+}
+
 } // namespace
 
 bool sicherung_vorhanden()
 {
-    for (const QString &ort : orte()) {
-        if (QFileInfo::exists(ort))
-            return true;
-    }
-    return false;
+    return !vorhandene_sicherung().isEmpty();
 }
 
 void sicherung_lesen(RecordTable &tabelle)
 {
-    for (const QString &ort : orte()) {
-        if (QFileInfo::exists(ort)) {
-            tabelle_lesen(ort, tabelle);
-            return;
-        }
-    }
-    rt::raiseError(rt::err::FileNotFound);
+    const QString ort = vorhandene_sicherung();
+    if (ort.isEmpty())
+        rt::raiseError(rt::err::FileNotFound);
+    tabelle_lesen(ort, tabelle);
 }
 
 void sicherung_schreiben(const RecordTable &tabelle)

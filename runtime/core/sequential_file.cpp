@@ -79,19 +79,25 @@ QByteArray readAll(int fd)
     }
 }
 
-QByteArray readWholeFile(const QString &path)
+int openOrRaise(const QString &path, int flags)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         raiseErrno();
-    try {
-        const QByteArray bytes = readAll(fd);
-        ::close(fd);
-        return bytes;
-    } catch (const RuntimeError &) {
-        ::close(fd);
-        throw;
-    }
+    return fd;
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    const int fd = openOrRaise(path, O_RDONLY);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    return readAll(fd);
+}
+
+// Where a rewrite in place keeps the file's old contents meanwhile.
+QString rewriteBackup(const QString &target)
+{
+    return stateFile(realFilePath(target), QStringLiteral("alt"));
 }
 
 void overwrite(int fd, const QByteArray &bytes)
@@ -110,11 +116,9 @@ void overwrite(int fd, const QByteArray &bytes)
 // copy behind for the next start to put back.
 void rewriteInPlace(const QString &target, const QByteArray &bytes)
 {
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        raiseErrno();
+    const int fd = openOrRaise(target, O_RDWR);
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    const QString backup = stateFile(realFilePath(target), QStringLiteral("alt"));
+    const QString backup = rewriteBackup(target);
     const QByteArray old = readAll(fd);
     makeStateDirectory();
     OutputFile::replace(backup, old);
@@ -135,14 +139,12 @@ void rewriteInPlace(const QString &target, const QByteArray &bytes)
 // directory when it was cut short.
 void putBackAfterRewrite(const QString &target)
 {
-    const QString backup = stateFile(realFilePath(target), QStringLiteral("alt"));
+    const QString backup = rewriteBackup(target);
     if (!QFileInfo::exists(backup))
         return;
     try {
         const QByteArray old = readWholeFile(backup);
-        const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            raiseErrno();
+        const int fd = openOrRaise(target, O_RDWR);
         const auto closeFd = qScopeGuard([fd] { ::close(fd); });
         overwrite(fd, old);
         QFile::remove(backup);
