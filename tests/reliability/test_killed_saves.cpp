@@ -110,9 +110,12 @@ void TestKilledSaves::killedSave()
         WindowFixture next;
         QVERIFY(QDir::setCurrent(dir.path()));
         next.dialogs.answer({rt::AnswerNo});
+        // A save that got as far as the rename made begriffe.txt newer than the copy.
+        const QString question =
+            restoreQuestion(dir.filePath(QStringLiteral(".begriffe.txt.ungespeichert")), replaced).text;
         next.start(std::nullopt);
         QVERIFY(!next.w().isUnloaded());
-        QCOMPARE(next.dialogs.texts(), QStringList({restoreQuestion.text}));
+        QCOMPARE(next.dialogs.texts(), QStringList({question}));
         QCOMPARE(int(next.w().tabelle.anzahl), records.size());
         for (int k = 0; k < records.size(); ++k)
             QCOMPARE(next.w().tabelle.daten(std::int16_t(k + 1)).begriff.text().trimmed(), records.at(k).first);
