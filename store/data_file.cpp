@@ -7,6 +7,7 @@
 #include "companion_file.h"
 #include "drive_path.h"
 #include "record_table.h"
+#include "runtime_error.h"
 #include "sequential_file.h"
 
 #include <QFile>
@@ -61,6 +62,16 @@ QString datendatei_pfad()
     if (!g_festerPfad.isEmpty())
         return g_festerPfad;
     return rt::resolveDrivePath(QString::fromLatin1(DATENDATEI_NAME));
+}
+
+bool datendatei_fremder_verweis()
+{
+    try {
+        rt::followLinks(datendatei_pfad());
+    } catch (const rt::RuntimeError &fehler) {
+        return fehler.number() == rt::err::PermissionDenied;
+    }
+    return false;
 }
 
 void datendatei_festlegen()

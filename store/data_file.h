@@ -34,6 +34,10 @@ void eigene_tabelle_schreiben(const QString &pfad, const RecordTable &tabelle);
 // datendatei_festlegen() was called, the path it found then.
 QString datendatei_pfad();
 
+// True when the data file is a symbolic link that someone else planted in a
+// directory that everyone may write, which is not followed.
+bool datendatei_fremder_verweis();
+
 // Fixes the data file's path for the rest of the run, so that the file that
 // was loaded is the one that is saved, though another program makes a file
 // whose name matches better meanwhile ("begriffe.txt" beside "Begriffe.txt").

@@ -203,7 +203,12 @@ void frmTermika::daten_laden()
             rt::msgBox(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkOnly);
             return;
         }
-        rt::msgBox(QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number()), rt::OkOnly);
+        QString meldung = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number());
+        if (datendatei_fremder_verweis())
+            meldung += QStringLiteral("\r\nDie Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem "
+                                      "Ordner angelegt hat, in den alle schreiben dürfen; Termika folgt ihm nicht. "
+                                      "Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
+        rt::msgBox(meldung, rt::OkOnly);
         sicherung_loeschen();
         rt::setExitCode(fehler.number());
         unload();
