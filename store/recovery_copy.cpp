@@ -123,9 +123,7 @@ void sicherung_loeschen()
 
 void reste_entfernen()
 {
-    rt::removeLeftoversOfSaves(datendatei_pfad());
-    for (const QString &ort : alle_orte())
-        rt::removeOwnTemporaries(ort);
+    rt::removeLeftoversOfSaves(datendatei_pfad(), alle_orte());
 }
 
 QString reste_alter_inhalt()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -312,26 +313,28 @@ void writeOwnFileContents(const QString &path, const QByteArray &bytes)
     syncDirectory(info.absolutePath());
 }
 
-void removeLeftoversOfSaves(const QString &path)
+void removeLeftoversOfSaves(const QString &path, const QStringList &others)
 {
     const QString target = realFilePath(path);
     settleCutRewrite(target);
     const RewriteRecord record = rewriteRecord(target);
-    for (const QString &name : {target, record.oldContents, record.newContents})
-        removeOwnTemporaries(name);
-}
-
-void removeOwnTemporaries(const QString &path)
-{
-    const QFileInfo info(path);
+    // Each directory is read once, however many of the names live there.
     // Compared by hand: a wildcard filter is compiled to a regular
     // expression, and that costs every start almost half a megabyte.
-    const QString prefix = temporaryPrefix(info.fileName());
-    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        if (name.size() == prefix.size() + TemporarySuffixLength && name.startsWith(prefix)
-            && removeOwnFile(info.absolutePath() + QLatin1Char('/') + name))
-            qCInfo(lcSave) << "removed the leftover" << name;
+    QMap<QString, QStringList> prefixes;
+    for (const QString &name : QStringList{target, record.oldContents, record.newContents} + others) {
+        const QFileInfo info(name);
+        prefixes[info.absolutePath()] << temporaryPrefix(info.fileName());
+    }
+    for (auto dir = prefixes.cbegin(); dir != prefixes.cend(); ++dir) {
+        const QStringList names = QDir(dir.key()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            for (const QString &prefix : dir.value()) {
+                if (name.size() == prefix.size() + TemporarySuffixLength && name.startsWith(prefix)
+                    && removeOwnFile(dir.key() + QLatin1Char('/') + name))
+                    qCInfo(lcSave) << "removed the leftover" << name;
+            }
+        }
     }
 }
 

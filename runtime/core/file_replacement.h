@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace rt {
 
@@ -44,11 +45,9 @@ QString temporaryPrefix(const QString &fileName);
 
 // At the start of a run that holds the file: settles a rewrite in place
 // that was cut short and removes the temporary files that saves cut short
-// left of the file and of its rewrite's copies. Raises nothing.
-void removeLeftoversOfSaves(const QString &path);
-
-// Removes the user's own temporary files of the program's for that name.
-void removeOwnTemporaries(const QString &path);
+// left of the file, of its rewrite's copies and of the other files named.
+// Raises nothing.
+void removeLeftoversOfSaves(const QString &path, const QStringList &others);
 
 // The old contents that a cut rewrite left and that could not be put back
 // because another program has changed the file since; empty when there are
