@@ -41,7 +41,7 @@ QStringList alle_orte()
 }
 
 // The copy a run left: the newer of the user's own, or nothing.
-QString vorhandene_sicherung()
+QString vorhandene_kopie()
 {
     QString neueste;
     qint64 zeit = 0;
@@ -60,27 +60,27 @@ QString vorhandene_sicherung()
 
 } // namespace
 
-bool sicherung_vorhanden()
+bool kopie_vorhanden()
 {
-    return !vorhandene_sicherung().isEmpty();
+    return !vorhandene_kopie().isEmpty();
 }
 
-QDateTime sicherung_zeitpunkt()
+QDateTime kopie_zeitpunkt()
 {
-    return QFileInfo(vorhandene_sicherung()).lastModified();
+    return QFileInfo(vorhandene_kopie()).lastModified();
 }
 
-void sicherung_lesen(RecordTable &tabelle)
+void kopie_lesen(RecordTable &tabelle)
 {
-    const QString ort = vorhandene_sicherung();
+    const QString ort = vorhandene_kopie();
     if (ort.isEmpty())
         rt::raiseError(rt::err::FileNotFound);
     eigene_tabelle_lesen(ort, tabelle);
 }
 
-QString sicherung_beiseitelegen()
+QString kopie_beiseitelegen()
 {
-    const QString ort = vorhandene_sicherung();
+    const QString ort = vorhandene_kopie();
     if (ort.isEmpty())
         return QString();
     const QString ziel = ort + Beschaedigt;
@@ -93,7 +93,7 @@ QString sicherung_beiseitelegen()
     return ziel;
 }
 
-bool sicherung_schreiben(const RecordTable &tabelle)
+bool kopie_schreiben(const RecordTable &tabelle)
 {
     const QString echt = echter_pfad();
     for (const QString &ort : rt::companionPlaces(echt, Endung)) {
@@ -115,7 +115,7 @@ bool sicherung_schreiben(const RecordTable &tabelle)
     return false;
 }
 
-void sicherung_loeschen()
+void kopie_loeschen()
 {
     for (const QString &ort : alle_orte())
         rt::removeOwnFile(ort);

@@ -17,25 +17,25 @@ class RecordTable;
 // user's own regular file counts: whatever someone else put under its name
 // is neither offered, nor written through, nor removed.
 
-bool sicherung_vorhanden();
+bool kopie_vorhanden();
 
 // When the copy that is offered was written.
-QDateTime sicherung_zeitpunkt();
+QDateTime kopie_zeitpunkt();
 
 // Loads the copy into the (empty) table, raising run-time errors as
 // datei_lesen() does.
-void sicherung_lesen(RecordTable &tabelle);
+void kopie_lesen(RecordTable &tabelle);
 
 // Moves a copy that could not be read out of the way, under a name that says
 // so; that name, or an empty one when it could not be moved.
-QString sicherung_beiseitelegen();
+QString kopie_beiseitelegen();
 
 // True when the copy was written. One that cannot be written never stops the
 // editing: the data file stays what a save writes, and the user is asked
 // about saving as ever.
-bool sicherung_schreiben(const RecordTable &tabelle);
+bool kopie_schreiben(const RecordTable &tabelle);
 
-void sicherung_loeschen();
+void kopie_loeschen();
 
 // At the start of the run that holds the data file alone: what saves cut
 // short left behind of it and of the copy.

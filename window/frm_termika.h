@@ -62,7 +62,7 @@ public:
     rt::Integer satz_nr;
     // Set while the last copy of the unsaved table could not be written,
     // so that the user is told once.
-    rt::Boolean sicherung_fehlt = rt::False;
+    rt::Boolean kopie_fehlt = rt::False;
 
     rt::Label *lblBegriff;
     rt::TextBox *txtBegriff;
@@ -86,7 +86,7 @@ private:
 
     void daten_laden();
     QString wiederherstellen_frage() const;
-    rt::Boolean sicherung_laden();
+    rt::Boolean kopie_laden();
     rt::Boolean daten_speichern();
     void programm_beenden();
 
@@ -101,7 +101,7 @@ private:
 
     void cmdEnde_Click();
     rt::Boolean begriff_schon_da();
-    void sicherung_anlegen();
+    void kopie_anlegen();
 
     void cmdAbbrechen_Click();
 };

@@ -185,13 +185,13 @@ void frmTermika::daten_laden()
                            + alter_inhalt + QLatin1Char('.'),
                        rt::OkOnly);
         // Changes that a run killed before its end left unsaved.
-        if (sicherung_vorhanden()) {
+        if (kopie_vorhanden()) {
             antwort = std::int16_t(rt::msgBox(wiederherstellen_frage(), rt::YesNo));
             if (antwort == rt::AnswerYes) {
-                if (sicherung_laden() == rt::True)
+                if (kopie_laden() == rt::True)
                     return;
             } else {
-                sicherung_loeschen();
+                kopie_loeschen();
             }
         }
         datei_lesen(tabelle);
@@ -209,7 +209,7 @@ void frmTermika::daten_laden()
                                       "Ordner angelegt hat, in den alle schreiben dürfen; Termika folgt ihm nicht. "
                                       "Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
         rt::msgBox(meldung, rt::OkOnly);
-        sicherung_loeschen();
+        kopie_loeschen();
         rt::setExitCode(fehler.number());
         unload();
     }
@@ -217,7 +217,7 @@ void frmTermika::daten_laden()
 
 QString frmTermika::wiederherstellen_frage() const
 {
-    const QDateTime geschrieben = sicherung_zeitpunkt();
+    const QDateTime geschrieben = kopie_zeitpunkt();
     QString frage = QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\n")
                     + QStringLiteral("Sie stammen vom %1 Uhr.\r\n")
                           .arg(QLocale(QLocale::German).toString(geschrieben, QStringLiteral("dd.MM.yyyy, HH:mm")));
@@ -229,13 +229,13 @@ QString frmTermika::wiederherstellen_frage() const
 
 // A copy that cannot be read is put aside, not lost, and the file loads as
 // usual.
-rt::Boolean frmTermika::sicherung_laden()
+rt::Boolean frmTermika::kopie_laden()
 {
     try {
-        sicherung_lesen(tabelle);
+        kopie_lesen(tabelle);
     } catch (const rt::RuntimeError &) {
         tabelle.anzahl = 0;
-        const QString beiseite = sicherung_beiseitelegen();
+        const QString beiseite = kopie_beiseitelegen();
         rt::msgBox(QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und "
                                   "können nicht wiederhergestellt werden.\r\n")
                        + (beiseite.isEmpty()
@@ -287,7 +287,7 @@ void frmTermika::programm_beenden()
                    rt::OkOnly);
         return;
     }
-    sicherung_loeschen();
+    kopie_loeschen();
     unload();
 }
 

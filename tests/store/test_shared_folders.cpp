@@ -246,13 +246,13 @@ void TestSharedFolders::plantedInPlaceOfTheCopy()
     // removed, not written through; the victim's copy goes to the state
     // directory and is the one found there.
     const int result = runAs(Victim, false, m_shared, m_state, [] {
-        if (sicherung_vorhanden())
+        if (kopie_vorhanden())
             return 1;
-        sicherung_loeschen();
-        if (!sicherung_schreiben(tableOf(QStringLiteral("Meins"))) || !sicherung_vorhanden())
+        kopie_loeschen();
+        if (!kopie_schreiben(tableOf(QStringLiteral("Meins"))) || !kopie_vorhanden())
             return 2;
         RecordTable restored;
-        sicherung_lesen(restored);
+        kopie_lesen(restored);
         return restored.daten(1).begriff.text().startsWith(QLatin1String("Meins")) ? 0 : 3;
     });
     QCOMPARE(result, 0);
@@ -420,7 +420,7 @@ void TestSharedFolders::ownFilesArePrivate()
         [] {
             ::umask(0);
             const int claimed = claimResult();
-            return claimed == int(rt::FileClaim::Result::Held) && sicherung_schreiben(tableOf(QStringLiteral("Neu")))
+            return claimed == int(rt::FileClaim::Result::Held) && kopie_schreiben(tableOf(QStringLiteral("Neu")))
                            && rt::makePrivateDirectory(rt::stateDirectory())
                        ? 0
                        : 1;
