@@ -30,9 +30,10 @@ int main(int argc, char *argv[])
     //    is the one that is saved.
     // 2. The run claims the file. Held: it edits alone. Unguarded: no lock
     //    could be had anywhere, and it edits as it always did. Refused: a
-    //    living run holds the file; that run is brought to the front, or
-    //    the user is told who holds it and how to open it anyway
-    //    (--trotzdem, which skips the claim).
+    //    living run holds the file; that run is brought to the front, or,
+    //    when it ended meanwhile (a start during its last save), the file
+    //    is claimed again; otherwise the user is told who holds it and how
+    //    to open it anyway (--trotzdem, which skips the claim).
     // 3. Only under Held, when no other run can be in the middle of a save:
     //    the clean-up of what cut saves left.
     // 4. The window's first activation loads the file, or offers the
@@ -40,18 +41,18 @@ int main(int argc, char *argv[])
     datendatei_festlegen();
     rt::SingleInstance instance(datendatei_pfad());
     if (!QApplication::arguments().contains(QStringLiteral("--trotzdem"))) {
-        switch (instance.claim()) {
-        case rt::FileClaim::Result::Held:
-            reste_entfernen();
-            break;
-        case rt::FileClaim::Result::Unguarded:
-            break;
-        case rt::FileClaim::Result::Refused:
+        rt::FileClaim::Result claimed = instance.claim();
+        if (claimed == rt::FileClaim::Result::Refused) {
             if (instance.bringOtherRunToFront())
                 return 0;
+            claimed = instance.claim();
+        }
+        if (claimed == rt::FileClaim::Result::Refused) {
             rt::msgBox(meldung_schon_geoeffnet(instance.holder()), rt::OkOnly);
             return ExitAlreadyOpen;
         }
+        if (claimed == rt::FileClaim::Result::Held)
+            reste_entfernen();
     }
 
     frmTermika form;
