@@ -36,8 +36,7 @@ QString echter_pfad()
 // it.
 QStringList alle_orte()
 {
-    const QString echt = echter_pfad();
-    return {rt::besideFile(echt, Endung), rt::stateFile(echt, Endung)};
+    return rt::companionPlaces(echter_pfad(), Endung, rt::Places::ToFind);
 }
 
 // The copy a run left: the newer of the user's own, or nothing.

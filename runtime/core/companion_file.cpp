@@ -100,10 +100,10 @@ QString stateFile(const QString &realPath, const QString &suffix)
            + QLatin1Char('.') + suffix;
 }
 
-QStringList companionPlaces(const QString &realPath, const QString &suffix)
+QStringList companionPlaces(const QString &realPath, const QString &suffix, Places which)
 {
     QStringList places;
-    if (directoryTakesNewFiles(QFileInfo(realPath).absolutePath()))
+    if (which == Places::ToFind || directoryTakesNewFiles(QFileInfo(realPath).absolutePath()))
         places << besideFile(realPath, suffix);
     places << stateFile(realPath, suffix);
     return places;

@@ -35,10 +35,11 @@ QString stateDirectory();
 // ("begriffe.txt-<16 hex digits>.lock").
 QString besideFile(const QString &realPath, const QString &suffix);
 QString stateFile(const QString &realPath, const QString &suffix);
-// Where a file of that suffix may lie, in the order it is looked for and
-// written: beside the data file where its directory takes new files, then
-// in the state directory.
-QStringList companionPlaces(const QString &realPath, const QString &suffix);
+// Where a file of that suffix goes, in the order it is tried: beside the
+// data file where its directory takes new files, then in the state
+// directory. Where one may lie that an earlier run put there: both.
+enum class Places { ToWrite, ToFind };
+QStringList companionPlaces(const QString &realPath, const QString &suffix, Places which = Places::ToWrite);
 
 // 16 hex digits that tell one data file's real path from another's.
 QString fileKey(const QString &realPath);

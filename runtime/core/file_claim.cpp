@@ -177,8 +177,9 @@ FileClaim::Lock FileClaim::lockLockFile()
 void FileClaim::readHolder()
 {
     m_holder = ClaimHolder();
-    const QStringList places =
-        m_lockPath.isEmpty() ? companionPlaces(m_realPath, QStringLiteral("lock")) : QStringList{m_lockPath};
+    const QStringList places = m_lockPath.isEmpty()
+                                   ? companionPlaces(m_realPath, QStringLiteral("lock"), Places::ToFind)
+                                   : QStringList{m_lockPath};
     for (const QString &path : places) {
         // Only read: whoever wrote it, the line is shown, never trusted.
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
