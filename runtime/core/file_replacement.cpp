@@ -199,6 +199,55 @@ void settleCutRewrite(const QString &target)
     }
 }
 
+// A temporary file of the program's own beside the file it is to replace:
+// gone again unless it was renamed over that file.
+class Temporary
+{
+public:
+    explicit Temporary(const QString &target)
+        : m_target(target)
+    {
+        const QFileInfo info(target);
+        m_fd = createOwnTemporary(info.absolutePath(), temporaryPrefix(info.fileName()), &m_path);
+    }
+    ~Temporary()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_renamed && !m_path.isEmpty())
+            removeOwnFile(m_path);
+    }
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+
+    // -1 with errno set when none could be made.
+    int fd() const { return m_fd; }
+
+    // Writes and syncs the bytes, then renames the file over the target.
+    // The directory is synced after the rename; one that cannot be synced
+    // does not make the replacement a failure, the new file being in place.
+    void replaceTarget(const QByteArray &bytes)
+    {
+        writeAll(m_fd, bytes);
+        if (::fdatasync(m_fd) != 0)
+            raiseErrno();
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            raiseErrno();
+        if (::rename(encoded(m_path).constData(), encoded(m_target).constData()) != 0)
+            raiseErrno();
+        m_renamed = true;
+        syncDirectory(QFileInfo(m_target).absolutePath());
+    }
+
+private:
+    QString m_target;
+    QString m_path;
+    int m_fd = -1;
+    bool m_renamed = false;
+};
+
 } // namespace
 
 QString temporaryPrefix(const QString &fileName)
@@ -230,9 +279,8 @@ void replaceFileContents(const QString &path, const QByteArray &bytes)
         return;
     }
 
-    const QFileInfo info(target);
-    QString temporary;
-    const int fd = createOwnTemporary(info.absolutePath(), temporaryPrefix(info.fileName()), &temporary);
+    Temporary temporary(target);
+    const int fd = temporary.fd();
     if (fd < 0) {
         // A directory that takes no new file still lets a writable file be
         // rewritten where it is.
@@ -242,14 +290,6 @@ void replaceFileContents(const QString &path, const QByteArray &bytes)
         }
         raiseErrno();
     }
-    bool renamed = false;
-    int open = fd;
-    const auto cleanUp = qScopeGuard([&] {
-        if (open >= 0)
-            ::close(open);
-        if (!renamed)
-            removeOwnFile(temporary);
-    });
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
@@ -266,51 +306,21 @@ void replaceFileContents(const QString &path, const QByteArray &bytes)
     }
     if (::fchmod(fd, mode) != 0)
         raiseErrno();
-    writeAll(fd, bytes);
-    if (::fdatasync(fd) != 0)
-        raiseErrno();
-    open = -1;
-    if (::close(fd) != 0)
-        raiseErrno();
-    if (::rename(encoded(temporary).constData(), name.constData()) != 0)
-        raiseErrno();
-    renamed = true;
+    temporary.replaceTarget(bytes);
     qCDebug(lcSave) << "replaced" << target;
-    // The new file is in place; a directory that cannot be synced does not
-    // make the save a failure.
-    syncDirectory(info.absolutePath());
 }
 
 void writeOwnFileContents(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo info(path);
     struct stat st = {};
     if (statName(path, &st) && !isOwnFile(st)) {
         errno = EEXIST;
         raiseErrno();
     }
-    QString temporary;
-    const int fd = createOwnTemporary(info.absolutePath(), temporaryPrefix(info.fileName()), &temporary);
-    if (fd < 0)
+    Temporary temporary(path);
+    if (temporary.fd() < 0)
         raiseErrno();
-    bool renamed = false;
-    int open = fd;
-    const auto cleanUp = qScopeGuard([&] {
-        if (open >= 0)
-            ::close(open);
-        if (!renamed)
-            removeOwnFile(temporary);
-    });
-    writeAll(fd, bytes);
-    if (::fdatasync(fd) != 0)
-        raiseErrno();
-    open = -1;
-    if (::close(fd) != 0)
-        raiseErrno();
-    if (::rename(encoded(temporary).constData(), encoded(path).constData()) != 0)
-        raiseErrno();
-    renamed = true;
-    syncDirectory(info.absolutePath());
+    temporary.replaceTarget(bytes);
 }
 
 void removeLeftoversOfSaves(const QString &path, const QStringList &others)
