@@ -42,12 +42,14 @@ step "Setting up: missing packages, then the program (${build#"$here"/})"
 "$here/run.sh" --prepare --with-tests
 step_done
 
-# Configures a build directory once from its preset, then builds it quietly;
-# the full output only when the quiet build fails.
+# Configures a build directory from its preset, once or again when a test
+# tool was missing then, and builds it quietly; the full output only when
+# the quiet build fails.
 build_dir() {
     local dir="$1" target="$2" preset="$3"
     step "Building ${dir#"$here"/}"
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
+    if [ ! -f "$dir/CMakeCache.txt" ] ||
+        grep -q '^TERMIKA_[A-Z_]*:FILEPATH=.*-NOTFOUND$' "$dir/CMakeCache.txt"; then
         cmake --preset "$preset" -S "$here" -B "$dir" >/dev/null
     fi
     local status=0

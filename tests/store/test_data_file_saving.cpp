@@ -271,7 +271,7 @@ void TestDataFileSaving::fullDiskKeepsOldFile()
     QString why;
     const auto disk = smallDisk(work, options.toLatin1(), &why);
     if (!disk)
-        QSKIP(qPrintable(why));
+        SCRATCH_DISK_MISSING(why);
 
     const QByteArray old = records(3, QStringLiteral("Alt"));
     writeFile(disk->filePath(FileName), old);
@@ -306,7 +306,7 @@ void TestDataFileSaving::readOnlyLocationKeepsOldFile()
     QString why;
     const auto disk = smallDisk(work, "size=64k", &why);
     if (!disk)
-        QSKIP(qPrintable(why));
+        SCRATCH_DISK_MISSING(why);
 
     const QByteArray old = records(3, QStringLiteral("Alt"));
     writeFile(disk->filePath(FileName), old);
@@ -341,7 +341,7 @@ void TestDataFileSaving::asOrdinaryUser()
     QFETCH(int, dirMode);
     QFETCH(int, error);
     if (::geteuid() != 0)
-        QSKIP("taking the part of another user needs root");
+        QSKIP("needs root: the save runs as the user nobody, and only root may switch users");
 
     WorkDir work;
     const QString dir = work.filePath(QStringLiteral("daten"));
