@@ -18,6 +18,7 @@
 #include "companion_file.h"
 #include "recovery_copy.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,13 @@ private slots:
 namespace {
 
 enum class Leftover { Empty, Part, Whole, None };
+
+void setModified(const QString &path, int secondsFromNow)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow), QFileDevice::FileModificationTime));
+}
 
 constexpr int Rounds = 3;
 
@@ -116,9 +124,15 @@ void TestKilledSaves::killedSave()
         WindowFixture next;
         QVERIFY(QDir::setCurrent(dir.path()));
         next.dialogs.answer({rt::AnswerNo});
-        // A save that got as far as the rename made begriffe.txt newer than the copy.
-        const QString question =
-            restoreQuestion(dir.filePath(QStringLiteral(".begriffe.txt.ungespeichert")), replaced).text;
+        // A save that got as far as the rename made begriffe.txt newer than
+        // the copy. The file system's clock ticks coarsely, so the times
+        // are set apart by hand: the copy half an hour ago, an old file an
+        // hour ago.
+        const QString copy = dir.filePath(QStringLiteral(".begriffe.txt.ungespeichert"));
+        setModified(copy, -1800);
+        if (!replaced)
+            setModified(dir.filePath(QStringLiteral("begriffe.txt")), -3600);
+        const QString question = restoreQuestion(copy, replaced).text;
         next.start(std::nullopt);
         QVERIFY(!next.w().isUnloaded());
         QCOMPARE(next.dialogs.texts(), QStringList({question}));
