@@ -13,7 +13,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    const auto app = rt::openApplication(argc, argv, meldung_keine_anzeige());
     QApplication::setApplicationName(QStringLiteral("termika"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
     programm_einrichten();

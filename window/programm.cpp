@@ -22,3 +22,9 @@ QString meldung_schon_geoeffnet()
 {
     return QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
 }
+
+QString meldung_keine_anzeige()
+{
+    return QStringLiteral("Termika braucht eine grafische Sitzung (X11 oder Wayland), hat aber keine gefunden. "
+                          "Starten Sie es in einer Sitzung mit Bildschirm.");
+}

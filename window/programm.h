@@ -15,3 +15,6 @@ void programm_einrichten();
 
 // What a start is told that finds the glossary open in another window.
 QString meldung_schon_geoeffnet();
+
+// What a start is told that finds no graphical session to show its window in.
+QString meldung_keine_anzeige();
