@@ -68,10 +68,14 @@ void MessageBox::showEvent(QShowEvent *event)
     const QScreen *const where = parent ? parent->screen() : screen();
     if (!where)
         return;
-    // The box has no frame yet; the parent's frame stands in for it.
+    // The box has no frame yet; the parent's frame stands in for it. A box
+    // without a parent has only what its own window can tell before it is
+    // mapped.
     QMargins frame;
     if (parent && parent->windowHandle())
         frame = parent->windowHandle()->frameMargins();
+    else if (windowHandle())
+        frame = windowHandle()->frameMargins();
     const QRect available = where->availableGeometry();
     const QSize room(available.width() - frame.left() - frame.right(),
                      available.height() - frame.top() - frame.bottom());

@@ -13,13 +13,20 @@ list, enters a record through the text boxes' editable text, presses the
 buttons through their accessible action and answers the save question with
 its OK button's action.
 
-Usage: test_wayland.py PROGRAM smoke
+Under KWin, whose scripting tells where it put each window, every message
+box must be a child of the main window for the compositor (its transient
+parent) and stand centred over it: the first message of a run without a
+file, a confirmation, the save question and the question whether to
+restore the changes a killed run left.
+
+Usage: test_wayland.py PROGRAM {smoke|boxes_over_window}
 """
 
+import os
 import sys
 
 import accessible
-from termika_gui import Session, check_equal, file_bytes, main, wait_for
+from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -76,5 +83,66 @@ def smoke(binary):
         check_equal(s.data(), file_bytes(THREE + [(term, explanation)]), "Inhalt von begriffe.txt")
 
 
+def check_over_window(s, pid, title):
+    """The box title of the program pid is KWin's child of the main window
+    and centred over it; returns both frames."""
+    def probe():
+        windows = [w for w in s.compositor_windows() if w["pid"] == pid]
+        main_windows = [w for w in windows if w["caption"] == "Termika" and w["parent"] is None]
+        boxes = [w for w in windows if w["parent"] is not None or w["caption"] != "Termika"]
+        return (main_windows[0], boxes) if main_windows and boxes else None
+    main_window, boxes = wait_for("das Meldungsfenster %r bei KWin" % title, probe)
+    check_equal([(b["parent"], b["parentPid"]) for b in boxes], [("Termika", pid)],
+                "Elternfenster der Meldung %r" % title)
+    (x, y, w, h), (bx, by, bw, bh) = main_window["frame"], boxes[0]["frame"]
+    offset = (abs(bx + bw / 2 - (x + w / 2)), abs(by + bh / 2 - (y + h / 2)))
+    check(offset[0] <= 2 and offset[1] <= 2, "Meldung %r nicht über dem Fenster %r: %r" % (title, main_window["frame"],
+                                                                                         boxes[0]["frame"]))
+    print("%s: Fenster %r, Meldung %r" % (title, main_window["frame"], boxes[0]["frame"]))
+    return main_window["frame"], boxes[0]["frame"]
+
+
+def boxes_over_window(binary):
+    with Session(binary, "kwin") as s:
+        # No file yet: the first box comes right after the window is shown.
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        box, title, texts = message_box(app)
+        check_equal(texts, ["Es ist noch keine Datei angelegt worden"], "erste Meldung")
+        check_over_window(s, s.app.pid, "Es ist noch keine Datei angelegt worden")
+        press(box, "OK")
+        wait_closed(app, title)
+
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
+            accessible.find(window, name, "text").queryEditableText().setTextContents(text)
+        press(window, "Erfasste Daten übernehmen")
+        box, title, texts = message_box(app)
+        check_over_window(s, s.app.pid, texts[0])
+        press(box, "OK")
+        wait_closed(app, title)
+
+        press(window, "Ende")
+        box, title, texts = message_box(app)
+        check_over_window(s, s.app.pid, title)
+        press(box, "OK")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+        # A copy of unsaved changes, as a killed run leaves it: the question
+        # whether to restore them is the first thing the next run shows.
+        with open(os.path.join(s.work, ".begriffe.txt.ungespeichert"), "wb") as f:
+            f.write(file_bytes(THREE))
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        box, title, texts = message_box(app)
+        check_over_window(s, s.app.pid, "Wiederherstellen")
+        press(box, "Nein")
+        wait_closed(app, title)
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        press(window, "Ende")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.data(), file_bytes([("Igel", "stachlig")]), "Inhalt von begriffe.txt")
+
+
 if __name__ == "__main__":
-    sys.exit(main({"smoke": smoke}))
+    sys.exit(main({"smoke": smoke, "boxes_over_window": boxes_over_window}))
