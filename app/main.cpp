@@ -15,7 +15,9 @@ int main(int argc, char *argv[])
 {
     const auto app = rt::openApplication(argc, argv, meldung_keine_anzeige());
     QApplication::setApplicationName(QStringLiteral("termika"));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
+    // The application id: desktop file, icon, metainfo and the name on the
+    // session bus all follow it.
+    QApplication::setDesktopFileName(QStringLiteral(TERMIKA_APP_ID));
     programm_einrichten();
 
     rt::SingleInstance instance(QString::fromLatin1(DATENDATEI));

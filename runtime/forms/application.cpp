@@ -47,6 +47,7 @@ struct StartMessages
 };
 
 StartMessages *g_start = nullptr;
+QString g_startupId;
 
 void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
@@ -78,6 +79,7 @@ bool named(const char *variable)
 
 std::unique_ptr<QApplication> openApplication(int &argc, char **argv, const QString &noDisplay)
 {
+    g_startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
     StartMessages start;
     start.noDisplay = noDisplay.toLocal8Bit();
     start.displayNamed = named("DISPLAY") || named("WAYLAND_DISPLAY") || named("QT_QPA_PLATFORM");
@@ -89,6 +91,11 @@ std::unique_ptr<QApplication> openApplication(int &argc, char **argv, const QStr
     for (const HeldMessage &held : start.held)
         qt_message_output(held.type, QMessageLogContext(held.file, held.line, held.function, held.category), held.text);
     return app;
+}
+
+QString launcherStartupId()
+{
+    return g_startupId;
 }
 
 void installTranslations(const QLocale &locale)

@@ -24,6 +24,11 @@ constexpr int ExitNoDisplay = 2;
 // toolkit's abort and its advice to reinstall.
 std::unique_ptr<QApplication> openApplication(int &argc, char **argv, const QString &noDisplay);
 
+// The startup id the launcher gave this start (DESKTOP_STARTUP_ID), kept by
+// openApplication: the toolkit takes it out of the environment as it
+// connects to an X11 display.
+QString launcherStartupId();
+
 // Makes the locale the default and shows the toolkit's own texts (context
 // menus, dialog buttons) in its language, whatever the desktop's language.
 void installTranslations(const QLocale &locale);

@@ -223,6 +223,7 @@ class Session:
             stdin=subprocess.DEVNULL, pass_fds=(write_end,), start_new_session=True)
         os.close(write_end)
         self.processes.append(proc)
+        self.xvfb = proc
         number = b""
         deadline = time.monotonic() + STEP_TIMEOUT
         while not number.endswith(b"\n"):
