@@ -5,11 +5,13 @@
 #include "window_fixture.h"
 
 #include "caption_controls.h"
+#include "command_button.h"
 #include "list_box.h"
 #include "option_array.h"
 #include "text_box.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
 
@@ -57,6 +59,9 @@ private slots:
     void entryLoads_data();
     void entryLoads();
     void entryToggleOnlySelects();
+    void queuedLoadAfterListDisabled_data();
+    void queuedLoadAfterListDisabled();
+    void entryFocusedOnlyWithTheList();
 };
 
 void TestAccessible::windowIsAFrame()
@@ -182,6 +187,85 @@ void TestAccessible::entryToggleOnlySelects()
     QVERIFY(!list->child(0)->state().selected);
     QCOMPARE(int(w.satz_nr), 0);
     QVERIFY(w.txtBegriff->text().isEmpty());
+}
+
+void TestAccessible::queuedLoadAfterListDisabled_data()
+{
+    QTest::addColumn<QString>("load"); // how the entry is asked to load
+    QTest::addColumn<QString>("between"); // what disables the list before it runs
+
+    QTest::newRow("Press, then a switch to Erfassen") << "press"
+                                                      << "erfassen";
+    QTest::newRow("Return, then a switch to Erfassen") << "return"
+                                                       << "erfassen";
+    QTest::newRow("second Press, the last entry deleted meanwhile") << "press"
+                                                                    << "delete last";
+    QTest::newRow("Return, the last entry deleted meanwhile") << "return"
+                                                              << "delete last";
+}
+
+// A request to load an entry that waits in the queue while the list is
+// enabled, and is handled only after the list was disabled, loads nothing.
+void TestAccessible::queuedLoadAfterListDisabled()
+{
+    QFETCH(QString, load);
+    QFETCH(QString, between);
+
+    WindowFixture f;
+    const bool deleteLast = between == QLatin1String("delete last");
+    f.start(deleteLast ? fileOf({{QStringLiteral("Apfel"), QStringLiteral("Kernobst")}}) : zebraApfelMaus());
+    frmTermika &w = f.w();
+    f.clickOption(2);
+    if (deleteLast) {
+        // The first Press loads the only entry.
+        of(w.lstBegriffe)->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(int(w.satz_nr), 1);
+    }
+    QVERIFY(w.lstBegriffe->isEnabled());
+
+    if (load == QLatin1String("press"))
+        of(w.lstBegriffe)->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    else
+        QCoreApplication::postEvent(w.lstBegriffe, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+
+    if (deleteLast) {
+        f.dialogs.answer({rt::AnswerYes});
+        f.click(w.cmdEnde);
+        QCOMPARE(int(w.tabelle.anzahl), 0);
+    } else {
+        f.clickOption(0);
+        QCOMPARE(int(w.modus), int(frmTermika::Erfassen));
+    }
+    QVERIFY(!w.lstBegriffe->isEnabled());
+    const int satzNr = w.satz_nr;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(w.txtBegriff->text().isEmpty());
+    QVERIFY(w.txtErklaerung->text().isEmpty());
+    QCOMPARE(int(w.satz_nr), satzNr);
+    QCOMPARE(int(w.vorgang_offen), int(rt::False));
+    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+}
+
+// The current entry counts as focused only while the list has the keyboard
+// focus; with the focus on a button, the button alone is focused.
+void TestAccessible::entryFocusedOnlyWithTheList()
+{
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    frmTermika &w = f.w();
+    f.clickOption(2);
+    QAccessibleInterface *list = of(w.lstBegriffe);
+    w.lstBegriffe->setFocus();
+    QTRY_VERIFY(w.lstBegriffe->hasFocus());
+    QVERIFY(list->child(0)->state().focused);
+    QVERIFY(list->focusChild() == list->child(0));
+
+    QTest::keyClick(w.lstBegriffe, Qt::Key_Return);
+    QCOMPARE(f.focusName(), QStringLiteral("cmdEnde"));
+    QVERIFY(!list->child(0)->state().focused);
+    QVERIFY(of(w.cmdEnde)->state().focused);
 }
 
 QTEST_MAIN(TestAccessible)
