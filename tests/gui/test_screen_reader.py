@@ -12,8 +12,10 @@ Each step waits for the phrases it expects; the keys Orca echoes may come
 between them.
 
 The run "deletions" deletes five entries from the keyboard, one after the
-other; after each confirmation Orca must name the window and the button
-that has the focus, and nothing of the list, the same words every time.
+other: Return on the entry names the button "Löschung vornehmen" with the
+term it will delete; after each confirmation Orca must name the window and
+the button that has the focus, and nothing of the list or the term, the
+same words every time.
 
 Usage: test_screen_reader.py PROGRAM {speech|deletions}
 """
@@ -109,7 +111,9 @@ def deletions(binary):
             s.key("Tab")
             orca.wait_for_phrase("Begriffe.")
             s.key("Return")
-            orca.wait_for_phrase("Löschung vornehmen Druckknopf.")
+            # Loaded for deletion: the term is heard with the button.
+            said = orca.wait_for_phrase("Löschung vornehmen Druckknopf.", term + ".")
+            check_equal(said[-2:], ["Löschung vornehmen Druckknopf.", term + "."], "Ansage nach dem Laden")
             s.key("alt+e")
             orca.wait_for_phrase("Wollen Sie diesen Datensatz")
             s.key("Return")

@@ -11,6 +11,7 @@
 #include "text_box.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -62,6 +63,8 @@ private slots:
     void queuedLoadAfterListDisabled_data();
     void queuedLoadAfterListDisabled();
     void entryFocusedOnlyWithTheList();
+    void loadedTermHeardWithTheButton_data();
+    void loadedTermHeardWithTheButton();
 };
 
 void TestAccessible::windowIsAFrame()
@@ -266,6 +269,77 @@ void TestAccessible::entryFocusedOnlyWithTheList()
     QCOMPARE(f.focusName(), QStringLiteral("cmdEnde"));
     QVERIFY(!list->child(0)->state().focused);
     QVERIFY(of(w.cmdEnde)->state().focused);
+}
+
+void TestAccessible::loadedTermHeardWithTheButton_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("load"); // "return" on the entry, or its "press" action
+    QTest::addColumn<QString>("then"); // what happens after the load
+    QTest::addColumn<QString>("note"); // what cmdEnde tells besides its caption
+
+    QTest::newRow("Löschen, Return on Maus") << 2 << "return"
+                                             << ""
+                                             << "Maus";
+    QTest::newRow("Löschen, the Press action on Maus") << 2 << "press"
+                                                       << ""
+                                                       << "Maus";
+    QTest::newRow("Löschen, the focus moves on with Tab") << 2 << "return"
+                                                          << "tab"
+                                                          << "";
+    QTest::newRow("Löschen, cancelled with Alt+A") << 2 << "return"
+                                                   << "cancel"
+                                                   << "";
+    QTest::newRow("Löschen, deleted") << 2 << "return"
+                                      << "delete"
+                                      << "";
+    QTest::newRow("Ändern: the focus goes to the term box") << 1 << "return"
+                                                            << ""
+                                                            << "";
+}
+
+// Loading an entry in Löschen moves the focus to the button that deletes it;
+// a screen reader hears the term with the button then, and only then.
+void TestAccessible::loadedTermHeardWithTheButton()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, load);
+    QFETCH(QString, then);
+    QFETCH(QString, note);
+
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    frmTermika &w = f.w();
+    f.clickOption(mode);
+    QAccessibleInterface *button = of(w.cmdEnde);
+    if (load == QLatin1String("press")) {
+        of(w.lstBegriffe)->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(int(w.satz_nr), 3);
+    } else {
+        w.lstBegriffe->setFocus();
+        QTest::keyClick(w.lstBegriffe, Qt::Key_Down);
+        QTest::keyClick(w.lstBegriffe, Qt::Key_Return);
+        QCOMPARE(int(w.satz_nr), 3);
+    }
+
+    if (then == QLatin1String("tab")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!w.cmdEnde->hasFocus());
+        w.cmdEnde->setFocus();
+    } else if (then == QLatin1String("cancel")) {
+        f.altKey('a');
+        w.cmdEnde->setFocus();
+    } else if (then == QLatin1String("delete")) {
+        f.dialogs.answer({rt::AnswerYes});
+        f.altKey('e');
+        QCOMPARE(int(w.tabelle.anzahl), 2);
+    }
+    QCOMPARE(button->text(QAccessible::Description), note);
+    // Nothing that the eye sees: the caption and the tool tip stay as they are.
+    if (then.isEmpty())
+        QCOMPARE(w.cmdEnde->text(),
+                 mode == 2 ? QStringLiteral("Löschung vorn&ehmen") : QStringLiteral("Änderung übern&ehmen"));
+    QVERIFY(w.cmdEnde->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestAccessible)
