@@ -19,14 +19,23 @@ parent) and stand centred over it: the first message of a run without a
 file, a confirmation, the save question and the question whether to
 restore the changes a killed run left.
 
-Usage: test_wayland.py PROGRAM {smoke|boxes_over_window}
+Under KWin as well, a second start on the same file brings the first run's
+window to the front: a plain Wayland window (token_window) covers it and
+has the focus, and hands out the activation token a launcher would give
+the second start. Without a token KWin keeps the focus where it is; with
+it, the first run's window, or the box above it, becomes the active one.
+
+Usage: test_wayland.py PROGRAM {smoke|boxes_over_window|second_start_raises}
 """
 
 import os
+import re
+import select
+import subprocess
 import sys
 
 import accessible
-from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
+from termika_gui import STEP_TIMEOUT, Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -144,5 +153,82 @@ def boxes_over_window(binary):
         check_equal(s.data(), file_bytes([("Igel", "stachlig")]), "Inhalt von begriffe.txt")
 
 
+class TokenWindow:
+    """The covering window of token_window in session s."""
+
+    def __init__(self, s, title):
+        self.proc = subprocess.Popen([os.environ["TERMIKA_TOKEN_WINDOW"], title], env=s.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=open(os.path.join(s.dir, "token.log"), "wb"),
+                                     start_new_session=True, text=True)
+        s.processes.append(self.proc)
+        check_equal(self._line(), "gezeigt", "token_window")
+
+    def _line(self):
+        ready, _, _ = select.select([self.proc.stdout], [], [], STEP_TIMEOUT)
+        check(ready, "token_window antwortet nicht")
+        return self.proc.stdout.readline().strip()
+
+    def close(self):
+        Session._stop(self.proc)
+
+    def token(self):
+        self.proc.stdin.write("\n")
+        self.proc.stdin.flush()
+        return self._line()
+
+
+def active(s):
+    """KWin's active window as (caption, pid, whether it is a box over another window)."""
+    found = [w for w in s.compositor_windows() if w["active"]]
+    # KWin tells windows of the same caption apart by a number behind it.
+    caption = re.sub(r" <\d+>$", "", found[0]["caption"]) if found else None
+    return (caption, found[0]["pid"], found[0]["parent"] is not None) if found else None
+
+
+def second_start_with_and_without_token(s, cover, target, what):
+    """B without a token, then with one from the covering window; returns the token."""
+    b = s.spawn_program(log="ohne-token.log")
+    check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts ohne Token")
+    # Without a token KWin lets nobody take the focus from the window in use.
+    check_equal(active(s), ("Decke", cover.proc.pid, False), "aktives Fenster nach dem Start ohne Token")
+    token = cover.token()
+    check(token != "-", "KWin gibt der aktiven Decke kein Token")
+    b = s.spawn_program(extra_env={"XDG_ACTIVATION_TOKEN": token}, log="mit-token.log")
+    check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts mit Token")
+    wait_for(what + " als aktives Fenster", lambda: active(s) == target)
+    return token
+
+
+def second_start_raises(binary):
+    with Session(binary, "kwin", data=file_bytes(THREE)) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        wait_for("das aktive Fenster Termika", lambda: active(s) == ("Termika", s.app.pid, False))
+        cover = TokenWindow(s, "Decke")
+        wait_for("die aktive Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
+        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, False), "das Fenster Termika")
+        print("ohne Token bleibt die Decke aktiv; mit dem Token %r wird Termika aktiv" % token)
+        press(window, "Ende")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        cover.close()
+
+        # A run whose first box is open (no file yet): the box comes to the front.
+        os.remove(s.data_path)
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        box, title, texts = message_box(app)
+        wait_for("die aktive Meldung", lambda: active(s) == ("Termika", s.app.pid, True))
+        cover = TokenWindow(s, "Decke")
+        wait_for("die aktive Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
+        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, True), "die Meldung")
+        print("mit dem Token %r wird die Meldung über Termika aktiv" % token)
+        press(box, "OK")
+        wait_closed(app, title)
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        press(window, "Ende")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+
 if __name__ == "__main__":
-    sys.exit(main({"smoke": smoke, "boxes_over_window": boxes_over_window}))
+    sys.exit(main({"smoke": smoke, "boxes_over_window": boxes_over_window, "second_start_raises": second_start_raises}))
