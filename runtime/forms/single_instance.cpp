@@ -16,7 +16,6 @@
 #include <QDBusMessage>
 #include <QLockFile>
 #include <QThread>
-#include <QWindow>
 
 namespace rt {
 
