@@ -58,8 +58,14 @@ def message_box(app):
 
 
 def wait_closed(app, box_title):
+    def role(window):
+        # A box that is going away may no longer answer; it is closed.
+        try:
+            return accessible.role(window)
+        except Exception:
+            return None
     wait_for("das Schließen von " + repr(box_title),
-             lambda: all(accessible.role(w) not in ("alert", "dialog") for _, w in accessible.windows(app)))
+             lambda: all(role(w) not in ("alert", "dialog") for _, w in accessible.windows(app)))
 
 
 def smoke(binary):
