@@ -30,7 +30,7 @@ if $with_tests; then
                clang libclang-rt-14-dev llvm desktop-file-utils imagemagick dpkg-dev file
                x11-xkb-utils x11-utils python3 reuse clang-format appstream lintian
                orca speech-dispatcher qt6ct kwin-wayland
-               libwayland-dev libwayland-bin wayland-protocols pkg-config)
+               libwayland-dev libwayland-bin wayland-protocols pkg-config libglib2.0-bin)
 fi
 
 missing=()
