@@ -20,9 +20,11 @@ constexpr int ExitAlreadyOpen = 1;
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    const auto app = rt::openApplication(argc, argv, meldung_keine_anzeige());
     QApplication::setApplicationName(QStringLiteral("termika"));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
+    // The application id: desktop file, icon, metainfo and the name on the
+    // session bus all follow it.
+    QApplication::setDesktopFileName(QStringLiteral(TERMIKA_APP_ID));
     programm_einrichten();
 
     // The start, in this order:

@@ -30,3 +30,9 @@ QString meldung_schon_geoeffnet(const rt::ClaimHolder &inhaber)
                            "können Änderungen des anderen Fensters verloren gehen.");
     return text;
 }
+
+QString meldung_keine_anzeige()
+{
+    return QStringLiteral("Termika braucht eine grafische Sitzung (X11 oder Wayland), hat aber keine gefunden. "
+                          "Starten Sie es in einer Sitzung mit Bildschirm.");
+}

@@ -20,3 +20,6 @@ void programm_einrichten();
 // What a start is told that finds the glossary open in another window: who
 // holds it, where that is known, and how to open it anyway.
 QString meldung_schon_geoeffnet(const rt::ClaimHolder &inhaber);
+
+// What a start is told that finds no graphical session to show its window in.
+QString meldung_keine_anzeige();

@@ -5,6 +5,7 @@
 #include "frm_termika.h"
 
 #include "command_button.h"
+#include "fixed_string.h"
 #include "list_box.h"
 #include "text_box.h"
 
@@ -27,6 +28,10 @@ void frmTermika::lstBegriffe_DblClick()
     txtErklaerung->setText(tabelle.daten(satz_nr).erklaerung.text());
     if (modus == Aendern)
         txtBegriff->setFocus();
-    else if (modus == Loeschen)
+    else if (modus == Loeschen) {
+        // Heard with the button that will delete it, by those who cannot see
+        // the boxes.
+        cmdEnde->setFocusNote(rt::rtrim(txtBegriff->text()));
         cmdEnde->setFocus();
+    }
 }

@@ -27,6 +27,27 @@ void CommandButton::onClick(std::function<void()> procedure)
     m_click = std::move(procedure);
 }
 
+void CommandButton::setCaption(const QString &caption)
+{
+    if (caption != text() && !accessibleDescription().isEmpty())
+        setAccessibleDescription(QString());
+    setText(caption);
+}
+
+void CommandButton::setFocusNote(const QString &note)
+{
+    setAccessibleDescription(note);
+}
+
+void CommandButton::focusOutEvent(QFocusEvent *event)
+{
+    // The note belongs to the moment the focus came; met again later, the
+    // button is read by its caption alone.
+    if (!accessibleDescription().isEmpty())
+        setAccessibleDescription(QString());
+    QPushButton::focusOutEvent(event);
+}
+
 // The toolkit presses a button for its access key with a short animation and
 // clicks only at its end; keys typed meanwhile would still go to the box with
 // the focus and be taken with the entry. The access key clicks at once, so

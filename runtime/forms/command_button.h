@@ -19,11 +19,18 @@ class CommandButton : public QPushButton
 public:
     explicit CommandButton(QWidget *parent);
 
-    void setCaption(const QString &caption) { setText(caption); }
+    void setCaption(const QString &caption);
     void onClick(std::function<void()> procedure);
+
+    // Tells assistive technology what the button will act on, for as long as
+    // it keeps the focus from now on and its caption stays: a screen reader
+    // reads the note with the button when the focus arrives. Nothing visible
+    // changes.
+    void setFocusNote(const QString &note);
 
 protected:
     bool event(QEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

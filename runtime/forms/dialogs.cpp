@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 
+#include "form.h"
 #include "message_box.h"
 
 #include <QApplication>
@@ -22,15 +23,18 @@ namespace {
 DialogHook *g_hook = nullptr;
 QString g_applicationTitle;
 
+// A box belongs to the program's window, for the desktop as well: it is the
+// box's transient parent, so that the compositor places the box over it and
+// raises both together. A box that another box opens belongs to that one.
+// Before the window is shown (the second start's message) there is none, and
+// the box stands alone in the middle of the screen.
 QWidget *dialogParent()
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w->isVisible() && w->isWindow() && !w->inherits("QMessageBox"))
+        if (qobject_cast<Form *>(w) && w->isVisible())
             return w;
     }
     return nullptr;
@@ -39,7 +43,9 @@ QWidget *dialogParent()
 // A box is centred over its parent, so the parent must stand where the
 // desktop put it. Right after the window is first shown, the window manager
 // may not have placed it yet; the box then waits for that, briefly and
-// without taking the user's input, which belongs to the box.
+// without taking the user's input, which belongs to the box. Exposed, the
+// parent has also painted its first frame, so that a Wayland compositor
+// knows it as mapped when the box names it as its parent.
 void waitUntilPlaced(QWidget *parent)
 {
     QWindow *const window = parent ? parent->windowHandle() : nullptr;

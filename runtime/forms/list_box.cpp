@@ -53,6 +53,18 @@ void ListBox::keyPressEvent(QKeyEvent *event)
     QListWidget::keyPressEvent(event);
 }
 
+// The toolkit's list tells assistive technology that a new current entry has
+// the focus, whether or not the list has it; a program that selects an entry
+// while a button has the focus would have the screen reader follow the list.
+// Only a list with the focus tells.
+void ListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (hasFocus())
+        QListWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void ListBox::addSorted(const QString &text)
 {
     int low = 0;

@@ -125,7 +125,10 @@ QAccessible::State ListEntryAccessible::state() const
     state.focusable = true;
     if (m_list->selectionModel()->isSelected(m_index))
         state.selected = true;
-    if (m_list->currentIndex() == m_index)
+    // The current entry holds the keyboard focus only while the list has it;
+    // otherwise a screen reader that looks for the focus after a box would
+    // find the entry besides the control that really has it.
+    if (m_list->currentIndex() == m_index && m_list->hasFocus())
         state.focused = true;
     if (!m_list->isEnabled())
         state.disabled = true;

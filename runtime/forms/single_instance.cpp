@@ -4,6 +4,7 @@
 
 #include "single_instance.h"
 
+#include "application.h"
 #include "companion_file.h"
 #include "form.h"
 
@@ -18,8 +19,11 @@ namespace rt {
 
 namespace {
 
-const char *const ObjectPath = "/io/github/termika/Termika";
-const char *const Interface = "io.github.termika.Termika";
+const char *const Interface = "org.freedesktop.Application";
+// What the launcher gave this start to pass on, by its name in the platform
+// data of Activate.
+const char *const ActivationToken = "activation-token";
+const char *const StartupId = "desktop-startup-id";
 // The run that holds the file answers at once; a little longer only for a
 // busy machine.
 constexpr int CallTimeoutMs = 5000;
@@ -31,6 +35,23 @@ constexpr int AppearIntervalMs = 50;
 QDBusConnection bus()
 {
     return QDBusConnection::sessionBus();
+}
+
+QString applicationId()
+{
+    return QGuiApplication::desktopFileName();
+}
+
+// What this start's launcher left in its environment for the window it opens.
+QVariantMap platformData()
+{
+    QVariantMap data;
+    for (const auto &[key, value] : {std::pair{ActivationToken, qEnvironmentVariable("XDG_ACTIVATION_TOKEN")},
+                                     std::pair{StartupId, launcherStartupId()}}) {
+        if (!value.isEmpty())
+            data.insert(QLatin1String(key), value);
+    }
+    return data;
 }
 
 } // namespace
@@ -51,7 +72,15 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::serviceName() const
 {
     // A bus name element must not begin with a digit.
-    return QLatin1String(Interface) + QLatin1String(".f") + fileKey(m_realPath);
+    return applicationId() + QLatin1String(".f") + fileKey(m_realPath);
+}
+
+QString SingleInstance::objectPath()
+{
+    QString path = QLatin1Char('/') + applicationId();
+    path.replace(QLatin1Char('.'), QLatin1Char('/'));
+    path.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return path;
 }
 
 FileClaim::Result SingleInstance::claim()
@@ -86,8 +115,9 @@ bool SingleInstance::askOtherRun()
 {
     if (!bus().isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName(), QLatin1String(ObjectPath),
-                                                       QLatin1String(Interface), QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName(), objectPath(), QLatin1String(Interface),
+                                                       QStringLiteral("Activate"));
+    call << platformData();
     const QDBusMessage reply = bus().call(call, QDBus::Block, CallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
@@ -96,11 +126,11 @@ void SingleInstance::offerOnBus()
 {
     if (!bus().isConnected())
         return;
-    if (bus().registerObject(QLatin1String(ObjectPath), this, QDBusConnection::ExportScriptableSlots))
+    if (bus().registerObject(objectPath(), this, QDBusConnection::ExportScriptableSlots))
         bus().registerService(serviceName());
 }
 
-void SingleInstance::Activate()
+void SingleInstance::Activate(const QVariantMap &platformData)
 {
     // The window, and above it an open message box, which holds the input.
     QWidgetList windows;
@@ -110,11 +140,30 @@ void SingleInstance::Activate()
     }
     if (QWidget *modal = QApplication::activeModalWidget())
         windows.append(modal);
+    if (windows.isEmpty())
+        return;
     for (QWidget *w : windows) {
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->raise();
-        w->activateWindow();
     }
+    // A Wayland compositor activates a window only for a token it handed
+    // out; the toolkit takes it from the environment for the next activation,
+    // once. It goes to the box where there is one, which holds the input and
+    // comes up with its parent.
+    const QString token = platformData.value(QLatin1String(ActivationToken)).toString();
+    if (!token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    windows.last()->activateWindow();
+}
+
+void SingleInstance::Open(const QStringList &, const QVariantMap &platformData)
+{
+    Activate(platformData);
+}
+
+void SingleInstance::ActivateAction(const QString &actionName, const QVariantList &, const QVariantMap &)
+{
+    sendErrorReply(QDBusError::NotSupported, QStringLiteral("Termika hat keine Aktion %1").arg(actionName));
 }
 
 } // namespace rt

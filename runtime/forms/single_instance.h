@@ -6,8 +6,10 @@
 
 #include "file_claim.h"
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -19,10 +21,17 @@ namespace rt {
 // offers itself on the session bus under a name made from the key of the
 // file's real path; a later start on the same file asks that run to bring
 // its window to the front. Another directory is another glossary.
-class SingleInstance : public QObject
+//
+// On the bus the run is a desktop application like any other: it serves
+// org.freedesktop.Application on the object path of the application id (the
+// desktop file name), under the well-known name of that id with one more
+// element for the file. The later start hands over the launcher's
+// activation token, without which a Wayland compositor lets no window come
+// to the front.
+class SingleInstance : public QObject, protected QDBusContext
 {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "io.github.termika.Termika")
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
     explicit SingleInstance(const QString &dataFile, QObject *parent = nullptr);
@@ -37,10 +46,19 @@ public:
     // so a holder of this user on this machine is given a moment to appear.
     bool bringOtherRunToFront();
 
+    // The application id with an element for the file; objectPath() is the
+    // id's alone, as the desktop expects it.
     QString serviceName() const;
+    static QString objectPath();
 
 public Q_SLOTS:
-    Q_SCRIPTABLE void Activate();
+    // The window, or the box above it, comes to the front, with the
+    // activation token or startup id in platformData where the starter had one.
+    Q_SCRIPTABLE void Activate(const QVariantMap &platformData);
+    // There is one file per run, and the run has it open already.
+    Q_SCRIPTABLE void Open(const QStringList &uris, const QVariantMap &platformData);
+    Q_SCRIPTABLE void ActivateAction(const QString &actionName, const QVariantList &parameter,
+                                     const QVariantMap &platformData);
 
 private:
     bool askOtherRun();

@@ -92,8 +92,20 @@ def list_items(lst):
 
 
 def windows(app):
-    """The program's top-level windows as (title, accessible)."""
-    return [(w.name, w) for w in children(app) if w is not None]
+    """The program's top-level windows as (title, accessible). A box that
+    closes while the windows are listed is left out, not an error."""
+    found = []
+    try:
+        listed = children(app)
+    except Exception:
+        return found
+    for w in listed:
+        try:
+            if w is not None:
+                found.append((w.name, w))
+        except Exception:
+            continue
+    return found
 
 
 def texts(acc):

@@ -13,6 +13,7 @@ Nothing here waits for a fixed time alone: every step polls for the state it
 needs (a window, the focus, the end of the process) until a deadline.
 """
 
+import json
 import os
 import select
 import shutil
@@ -82,8 +83,9 @@ def check_equal(actual, expected, what):
 class Session:
     """A private desktop session with the program's working directory.
 
-    kind is "x11-wm" (Xvfb with openbox), "x11-bare" (Xvfb alone) or
-    "wayland" (headless weston). accessibility starts a private session bus
+    kind is "x11-wm" (Xvfb with openbox), "x11-bare" (Xvfb alone),
+    "wayland" (headless weston) or "kwin" (KDE's compositor on a virtual
+    screen, whose scripting tells where it put each window). accessibility starts a private session bus
     with the accessibility bus, which the program then joins.
     """
 
@@ -92,7 +94,8 @@ class Session:
         self.binary = os.path.abspath(binary)
         self.ordinary_user = ordinary_user
         self.kind = kind
-        self.accessibility = accessibility or kind == "wayland"
+        self.wayland = kind in ("wayland", "kwin")
+        self.accessibility = accessibility or self.wayland
         self.initial_data = data
         self.extra_env = dict(extra_env or {})
         self.screen = screen or os.environ.get("TERMIKA_GUI_SCREEN", "1280x1024x24")
@@ -128,15 +131,17 @@ class Session:
             if name in os.environ:
                 self.env[name] = os.environ[name]
         try:
+            # A session bus of its own in every session: without one, Qt's
+            # D-Bus library would autolaunch a bus that outlives the test.
+            self._start_session_bus()
             if self.kind == "wayland":
                 self._start_weston()
+            elif self.kind == "kwin":
+                self._start_kwin()
             else:
                 self._start_xvfb()
                 if self.kind == "x11-wm":
                     self._start_openbox()
-            # A session bus of its own in every session: without one, Qt's
-            # D-Bus library would autolaunch a bus that outlives the test.
-            self._start_session_bus()
             if self.accessibility:
                 self._start_accessibility_bus()
             if self.initial_data is not None:
@@ -151,7 +156,7 @@ class Session:
 
     def __exit__(self, exc_type, exc, tb):
         if exc_type is not None and self.dir:
-            for log in ("termika.log", "openbox.log", "weston.log", "at-spi.log", "xvfb.log"):
+            for log in ("termika.log", "openbox.log", "weston.log", "kwin.log", "at-spi.log", "xvfb.log"):
                 text = self._log(log)
                 if text:
                     sys.stderr.write("--- %s ---\n%s\n" % (log, text))
@@ -231,6 +236,7 @@ class Session:
             stdin=subprocess.DEVNULL, pass_fds=(write_end,), start_new_session=True)
         os.close(write_end)
         self.processes.append(proc)
+        self.xvfb = proc
         number = b""
         deadline = time.monotonic() + STEP_TIMEOUT
         while not number.endswith(b"\n"):
@@ -266,6 +272,64 @@ class Session:
         path = os.path.join(self.env["XDG_RUNTIME_DIR"], socket)
         wait_for("den Wayland-Compositor", lambda: os.path.exists(path))
         self.env["WAYLAND_DISPLAY"] = socket
+
+    def _start_kwin(self):
+        # The installed binary carries a file capability that an ordinary
+        # user may not exercise in a container; a copy of it without one
+        # runs anywhere. It keeps its name, by which KWin finds its plugins.
+        binary = os.path.join(self.dir, "kwin", "kwin_wayland")
+        os.mkdir(os.path.dirname(binary))
+        shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", binary)
+        socket = "wayland-termika"
+        env = dict(self.env)
+        # Only the scripts' own output, which tells where the windows are.
+        env["QT_LOGGING_RULES"] = "*.debug=false;js.debug=true;kwin_scripting.debug=true"
+        self.processes.append(self._spawn(
+            [binary, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket", socket,
+             "--width", "1024", "--height", "768"], env=env, log="kwin.log"))
+        path = os.path.join(self.env["XDG_RUNTIME_DIR"], socket)
+        wait_for("den Wayland-Compositor KWin", lambda: os.path.exists(path))
+        wait_for("die Skripte von KWin", lambda: "org.kde.kwin.Scripting" in self._run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+             "org.freedesktop.DBus.Introspectable.Introspect"], check_rc=False))
+        self.env["WAYLAND_DISPLAY"] = socket
+        self.scripts = 0
+
+    def compositor_windows(self):
+        """KWin's windows as dicts: caption, pid, frame (x, y, w, h), parent
+        (the caption of the transient parent or None) and active."""
+        self.scripts += 1
+        tag = "termika-%d" % self.scripts
+        script = os.path.join(self.dir, tag + ".js")
+        with open(script, "w") as f:
+            f.write("""
+const all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (let i = 0; i < all.length; ++i) {
+    const w = all[i], g = w.frameGeometry;
+    print("%(tag)s|" + JSON.stringify({caption: w.caption, pid: w.pid, frame: [g.x, g.y, g.width, g.height],
+        parent: w.transientFor ? w.transientFor.caption : null, parentPid: w.transientFor ? w.transientFor.pid : null,
+        active: w.active}));
+}
+print("%(tag)s|end");
+""" % {"tag": tag})
+        call = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting"]
+        self._run(call + ["org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + tag])
+        self._run(call + ["org.kde.kwin.Scripting.start"])
+        marker = tag + "|"
+
+        def lines():
+            found = [line.split(marker, 1)[1] for line in self._log_all("kwin.log").splitlines() if marker in line]
+            return found if found and found[-1] == "end" else None
+        found = wait_for("die Fensterliste von KWin", lines)
+        self._run(call + ["org.kde.kwin.Scripting.unloadScript", "string:" + tag], check_rc=False)
+        return [json.loads(line) for line in found[:-1]]
+
+    def _log_all(self, name):
+        try:
+            with open(os.path.join(self.dir, name), "rb") as f:
+                return f.read().decode(errors="replace")
+        except OSError:
+            return ""
 
     def _start_session_bus(self):
         proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -318,14 +382,14 @@ class Session:
 
     def start(self):
         self.app = self.spawn_program()
-        if self.kind != "wayland":
+        if not self.wayland:
             self.main_window = wait_for("das Fenster Termika", self._main_window)
         return self.app
 
     def spawn_program(self, cwd=None, extra_env=None, log="termika.log"):
         """Starts the program (another instance, too) without waiting for it."""
         env = dict(self.env)
-        env["QT_QPA_PLATFORM"] = "wayland" if self.kind == "wayland" else "xcb"
+        env["QT_QPA_PLATFORM"] = "wayland" if self.wayland else "xcb"
         if self.accessibility:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.update(self.extra_env)

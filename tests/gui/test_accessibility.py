@@ -18,7 +18,12 @@ A box tells of its text and caret while it has the focus (typed or written
 by the program); a box the program fills while the focus is elsewhere
 stays silent and is read when the focus gets there.
 
-Usage: test_accessibility.py PROGRAM {controls|entries_and_focus}
+The run "focus_after_deletion" deletes an entry from the keyboard and
+follows what the focus events tell after each box: every focus change is
+told once, for the control that has the focus, and a list entry counts as
+focused only while the list has the focus.
+
+Usage: test_accessibility.py PROGRAM {controls|entries_and_focus|focus_after_deletion}
 """
 
 import sys
@@ -264,5 +269,47 @@ def entries_and_focus(binary):
         check_equal(s.data(), file_bytes(THREE + [("Igel", "stachliges Säugetier")]), "Inhalt von begriffe.txt")
 
 
+def focus_news(events):
+    """The focus events among events, as (role, name)."""
+    return [(e[1], e[2]) for e in events if e[0] == "object:state-changed:focused" and e[3] == 1]
+
+
+def focused_items(app):
+    pyatspi = accessible._pyatspi
+    return [acc.name for acc in accessible.descendants(app)
+            if accessible.role(acc) == "list item" and acc.getState().contains(pyatspi.STATE_FOCUSED)]
+
+
+def focus_after_deletion(binary):
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE)) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        events = accessible.EventLog(s.env, ["window:activate", "object:state-changed:focused"])
+        s.wait_ready()
+        # To the options, on to löschen, into the list: Apfel is its entry.
+        s.key("Tab", "Tab", "Down", "Down")
+        wait_focus(app, ("radio button", "löschen"))
+        mark = events.mark()
+        s.key("Tab")
+        wait_focus(app, ("list", "Begriffe"))
+        wait_for("den Fokus auf Apfel", lambda: focused_items(app) == ["Apfel"])
+        s.key("Return")
+        wait_focus(app, ("push button", "Löschung vornehmen"))
+        wait_for("kein Eintrag mehr fokussiert", lambda: focused_items(app) == [])
+        s.key("alt+e")
+        s.answer_message_box("Return")
+        s.wait_message_box()
+        told = answer_and_wait_focus(s, app, events, ("push button", "Ende"))
+        since = events.since(mark)
+        active = [i for i, e in enumerate(since) if e[0] == "window:activate" and e[2] == "Termika"][-1]
+        check_equal(focus_news(since[active:]), [("push button", "Ende")],
+                    "Fokusmeldungen nach dem Meldungsfenster (vorher: %r)" % (told,))
+        check_equal(focused_items(app), [], "fokussierte Einträge, während Ende den Fokus hat")
+        s.key("alt+e")
+        s.answer_message_box("Escape")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+
 if __name__ == "__main__":
-    sys.exit(main({"controls": controls, "entries_and_focus": entries_and_focus}))
+    sys.exit(main({"controls": controls, "entries_and_focus": entries_and_focus,
+                   "focus_after_deletion": focus_after_deletion}))

@@ -16,8 +16,10 @@ Usage: test_accidents.py PROGRAM RUN
 """
 
 import os
+import re
 import signal
 import stat
+import subprocess
 import sys
 
 from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
@@ -78,6 +80,46 @@ def second_start(binary):
         check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
 
 
+def second_start_hands_over_token(binary):
+    # B asks A over the desktop's own interface for applications, on the
+    # object path of the application id, under that id with an element for
+    # the file, and hands over what its launcher gave it. A standard client
+    # (gdbus) reaches A the same way; an action A does not have is refused.
+    with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
+        s.start()
+        s.wait_ready()
+        monitor = s._spawn(["dbus-monitor", "--session", "type='method_call',interface='org.freedesktop.Application'"],
+                           log="monitor.log")
+        wait_for("dbus-monitor", lambda: "NameAcquired" in s._log("monitor.log"))
+        b = s.spawn_program(extra_env={"XDG_ACTIVATION_TOKEN": "token-vom-starter",
+                                       "DESKTOP_STARTUP_ID": "starter-4711_TIME1234"}, log="zweiter.log")
+        check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts")
+
+        def call():
+            text = s._log("monitor.log")
+            return text if "member=Activate" in text and "desktop-startup-id" in text else None
+        text = wait_for("den Aufruf Activate", call)
+        Session._stop(monitor)
+        head = [line for line in text.splitlines() if "member=Activate" in line][0]
+        check("path=/io/github/termika/Termika;" in head, "Objektpfad: %r" % head)
+        destination = head.split("destination=", 1)[1].split()[0]
+        check(re.fullmatch(r"io\.github\.termika\.Termika\.f[0-9a-f]{16}", destination), "Busname: %r" % destination)
+        for key, value in (("activation-token", "token-vom-starter"), ("desktop-startup-id", "starter-4711_TIME1234")):
+            check('string "%s"\n' % key in text and 'string "%s"' % value in text.split(key, 1)[1],
+                  "%s fehlt in %r" % (key, text))
+
+        gdbus = ["gdbus", "call", "--session", "--dest", destination, "--object-path", "/io/github/termika/Termika",
+                 "--method"]
+        s._run(gdbus + ["org.freedesktop.Application.Activate", "{}"])
+        refused = subprocess.run(gdbus + ["org.freedesktop.Application.ActivateAction", "speichern", "[]", "{}"],
+                                 env=s.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+        check(refused.returncode != 0 and b"NotSupported" in refused.stderr, "ActivateAction: %r" % (refused,))
+        s.wait_ready()
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "Rückgabewert des ersten Starts")
+        check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt")
+
+
 def second_start_without_bus(binary):
     # Where B cannot reach A, it says so and ends without opening the file.
     with Session(binary, "x11-wm", data=file_bytes(THREE)) as s:
@@ -129,16 +171,16 @@ def by_signal(sig):
 
 def display_gone(s):
     # The X server goes away under the program; the next start gets a new one.
-    xvfb = s.processes[0]
+    xvfb = s.xvfb
     s._stop(xvfb)
     s.wait_exit()
     s.processes.remove(xvfb)
     for proc in reversed(s.processes):
         s._stop(proc)
     s.processes = []
+    s._start_session_bus()
     s._start_xvfb()
     s._start_openbox()
-    s._start_session_bus()
 
 
 def killed_run_restored(binary):
@@ -232,7 +274,7 @@ def hard_link(binary):
         check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
 
 
-RUNS = {f.__name__: f for f in (second_start, second_start_without_bus, killed_run_restored, terminated_run_restored,
+RUNS = {f.__name__: f for f in (second_start, second_start_hands_over_token, second_start_without_bus, killed_run_restored, terminated_run_restored,
                                  hung_up_run_restored, display_gone_restored, killed_run_declined, load_error_exit_status, read_only_file, read_only_directory,
                                  hard_link)}
 

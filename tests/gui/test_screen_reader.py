@@ -11,7 +11,13 @@ bus and accessibility bus), its speech written to a log by speech-dispatcher.
 Each step waits for the phrases it expects; the keys Orca echoes may come
 between them.
 
-Usage: test_screen_reader.py PROGRAM speech
+The run "deletions" deletes five entries from the keyboard, one after the
+other: Return on the entry names the button "Löschung vornehmen" with the
+term it will delete; after each confirmation Orca must name the window and
+the button that has the focus, and nothing of the list or the term, the
+same words every time.
+
+Usage: test_screen_reader.py PROGRAM {speech|deletions}
 """
 
 import sys
@@ -85,5 +91,54 @@ def speech(binary):
         check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt nach Abbrechen")
 
 
+SIX = THREE + [("Igel", "stachlig"), ("Dachs", "Marder"), ("Hase", "Langohr")]
+
+
+def deletions(binary):
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(SIX)) as s, ScreenReader(s) as orca:
+        orca.set_mark()
+        s.start()
+        s.wait_ready()
+        orca.wait_for_phrase("Termika Rahmen.", "Begriff Text.")
+        s.key("Tab", "Tab")
+        orca.wait_for_phrase("Wählen Sie.", "erfassen.")
+        s.key("Down", "Down")
+        orca.wait_for_phrase("löschen.")
+        rounds = []
+        terms = sorted(t for t, _ in SIX)
+        for term in terms[:5]:
+            # From the options into the list, whose first entry is loaded.
+            s.key("Tab")
+            orca.wait_for_phrase("Begriffe.")
+            s.key("Return")
+            # Loaded for deletion: the term is heard with the button.
+            said = orca.wait_for_phrase("Löschung vornehmen Druckknopf.", term + ".")
+            check_equal(said[-2:], ["Löschung vornehmen Druckknopf.", term + "."], "Ansage nach dem Laden")
+            s.key("alt+e")
+            orca.wait_for_phrase("Wollen Sie diesen Datensatz")
+            s.key("Return")
+            # The box's text is read as in the run speech; on a busy machine
+            # Orca may come to the box only when its button has the focus.
+            orca.wait_for_phrase("OK Druckknopf.")
+            s.key("Return")
+            said = orca.wait_for_phrase("Termika Rahmen.", "Ende Druckknopf.")
+            # What follows is the next step's: the group of options, entered
+            # from the button with Tab. Nothing of the list comes between.
+            s.key("Tab")
+            said += orca.wait_for_phrase("Wählen Sie.")
+            rounds.append([line.replace(term, "<Begriff>") for line in said])
+            after = said[said.index("Ende Druckknopf."):-1]
+            check(not any(line.startswith(("Begriffe", "Liste")) or line.rstrip(".") in terms for line in after),
+                  "Orca nennt nach der Löschung von %s die Liste: %r" % (term, said))
+        check_equal(len(set(map(tuple, rounds))), 1, "Ansagen nach den fünf Löschungen: %r" % rounds)
+        print("nach jeder Löschung: %r" % (rounds[0],))
+        orca.stop()
+        app = accessible.application(s.env, s.app.pid)
+        accessible.do_action(accessible.find(dict(accessible.windows(app))["Termika"], "Ende", "push button"), "Press")
+        box = wait_for("die Frage Sätze speichern", lambda: dict(accessible.windows(app)).get("Sätze speichern"))
+        accessible.do_action(accessible.find(box, "Abbrechen", "push button"), "Press")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+
 if __name__ == "__main__":
-    sys.exit(main({"speech": speech}))
+    sys.exit(main({"speech": speech, "deletions": deletions}))

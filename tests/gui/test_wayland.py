@@ -13,14 +13,30 @@ list, enters a record through the text boxes' editable text, presses the
 buttons through their accessible action and answers the save question with
 its OK button's action.
 
-Usage: test_wayland.py PROGRAM smoke
+Under KWin, whose scripting tells where it put each window, every message
+box must be a child of the main window for the compositor (its transient
+parent) and stand centred over it: the first message of a run without a
+file, a confirmation, the save question and the question whether to
+restore the changes a killed run left.
+
+Under KWin as well, a second start on the same file brings the first run's
+window to the front: a plain Wayland window (token_window) covers it and
+has the focus, and hands out the activation token a launcher would give
+the second start. Without a token KWin keeps the focus where it is; with
+it, the first run's window, or the box above it, becomes the active one.
+
+Usage: test_wayland.py PROGRAM {smoke|boxes_over_window|second_start_raises}
 """
 
+import os
+import re
+import select
+import subprocess
 import sys
 
 import accessible
 from gi.repository import GLib
-from termika_gui import Session, check_equal, file_bytes, main, wait_for
+from termika_gui import STEP_TIMEOUT, Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -84,5 +100,143 @@ def smoke(binary):
         check_equal(s.data(), file_bytes(THREE + [(term, explanation)]), "contents of begriffe.txt")
 
 
+def check_over_window(s, pid, title):
+    """The box title of the program pid is KWin's child of the main window
+    and centred over it; returns both frames."""
+    def probe():
+        windows = [w for w in s.compositor_windows() if w["pid"] == pid]
+        main_windows = [w for w in windows if w["caption"] == "Termika" and w["parent"] is None]
+        boxes = [w for w in windows if w["parent"] is not None or w["caption"] != "Termika"]
+        return (main_windows[0], boxes) if main_windows and boxes else None
+    main_window, boxes = wait_for("das Meldungsfenster %r bei KWin" % title, probe)
+    check_equal([(b["parent"], b["parentPid"]) for b in boxes], [("Termika", pid)],
+                "Elternfenster der Meldung %r" % title)
+    (x, y, w, h), (bx, by, bw, bh) = main_window["frame"], boxes[0]["frame"]
+    offset = (abs(bx + bw / 2 - (x + w / 2)), abs(by + bh / 2 - (y + h / 2)))
+    check(offset[0] <= 2 and offset[1] <= 2, "Meldung %r nicht über dem Fenster %r: %r" % (title, main_window["frame"],
+                                                                                         boxes[0]["frame"]))
+    print("%s: Fenster %r, Meldung %r" % (title, main_window["frame"], boxes[0]["frame"]))
+    return main_window["frame"], boxes[0]["frame"]
+
+
+def boxes_over_window(binary):
+    with Session(binary, "kwin") as s:
+        # No file yet: the first box comes right after the window is shown.
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        box, title, texts = message_box(app)
+        check_equal(texts, ["Es ist noch keine Datei angelegt worden"], "erste Meldung")
+        check_over_window(s, s.app.pid, "Es ist noch keine Datei angelegt worden")
+        press(box, "OK")
+        wait_closed(app, title)
+
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
+            accessible.find(window, name, "text").queryEditableText().setTextContents(text)
+        press(window, "Erfasste Daten übernehmen")
+        box, title, texts = message_box(app)
+        check_over_window(s, s.app.pid, texts[0])
+        press(box, "OK")
+        wait_closed(app, title)
+
+        press(window, "Ende")
+        box, title, texts = message_box(app)
+        check_over_window(s, s.app.pid, title)
+        press(box, "OK")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+        # A copy of unsaved changes, as a killed run leaves it: the question
+        # whether to restore them is the first thing the next run shows.
+        with open(os.path.join(s.work, ".begriffe.txt.ungespeichert"), "wb") as f:
+            f.write(file_bytes(THREE))
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        box, title, texts = message_box(app)
+        check_over_window(s, s.app.pid, "Wiederherstellen")
+        press(box, "Nein")
+        wait_closed(app, title)
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        press(window, "Ende")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.data(), file_bytes([("Igel", "stachlig")]), "Inhalt von begriffe.txt")
+
+
+class TokenWindow:
+    """The covering window of token_window in session s."""
+
+    def __init__(self, s, title):
+        self.proc = subprocess.Popen([os.environ["TERMIKA_TOKEN_WINDOW"], title], env=s.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=open(os.path.join(s.dir, "token.log"), "wb"),
+                                     start_new_session=True, text=True)
+        s.processes.append(self.proc)
+        check_equal(self._line(), "gezeigt", "token_window")
+
+    def _line(self):
+        ready, _, _ = select.select([self.proc.stdout], [], [], STEP_TIMEOUT)
+        check(ready, "token_window antwortet nicht")
+        return self.proc.stdout.readline().strip()
+
+    def close(self):
+        Session._stop(self.proc)
+
+    def token(self):
+        self.proc.stdin.write("\n")
+        self.proc.stdin.flush()
+        return self._line()
+
+
+def active(s):
+    """KWin's active window as (caption, pid, whether it is a box over another window)."""
+    found = [w for w in s.compositor_windows() if w["active"]]
+    # KWin tells windows of the same caption apart by a number behind it.
+    caption = re.sub(r" <\d+>$", "", found[0]["caption"]) if found else None
+    return (caption, found[0]["pid"], found[0]["parent"] is not None) if found else None
+
+
+def second_start_with_and_without_token(s, cover, target, what):
+    """B without a token, then with one from the covering window; returns the token."""
+    b = s.spawn_program(log="ohne-token.log")
+    check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts ohne Token")
+    # Without a token KWin lets nobody take the focus from the window in use.
+    check_equal(active(s), ("Decke", cover.proc.pid, False), "aktives Fenster nach dem Start ohne Token")
+    token = cover.token()
+    check(token != "-", "KWin gibt der aktiven Decke kein Token")
+    b = s.spawn_program(extra_env={"XDG_ACTIVATION_TOKEN": token}, log="mit-token.log")
+    check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts mit Token")
+    wait_for(what + " als aktives Fenster", lambda: active(s) == target)
+    return token
+
+
+def second_start_raises(binary):
+    with Session(binary, "kwin", data=file_bytes(THREE)) as s:
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        wait_for("das aktive Fenster Termika", lambda: active(s) == ("Termika", s.app.pid, False))
+        cover = TokenWindow(s, "Decke")
+        wait_for("die aktive Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
+        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, False), "das Fenster Termika")
+        print("ohne Token bleibt die Decke aktiv; mit dem Token %r wird Termika aktiv" % token)
+        press(window, "Ende")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        cover.close()
+
+        # A run whose first box is open (no file yet): the box comes to the front.
+        os.remove(s.data_path)
+        s.start()
+        app = accessible.application(s.env, s.app.pid)
+        box, title, texts = message_box(app)
+        wait_for("die aktive Meldung", lambda: active(s) == ("Termika", s.app.pid, True))
+        cover = TokenWindow(s, "Decke")
+        wait_for("die aktive Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
+        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, True), "die Meldung")
+        print("mit dem Token %r wird die Meldung über Termika aktiv" % token)
+        press(box, "OK")
+        wait_closed(app, title)
+        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        press(window, "Ende")
+        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+
+
 if __name__ == "__main__":
-    sys.exit(main({"smoke": smoke}))
+    sys.exit(main({"smoke": smoke, "boxes_over_window": boxes_over_window, "second_start_raises": second_start_raises}))

@@ -203,6 +203,7 @@ int main(int argc, char *argv[])
     // No session bus: nobody can be asked to come to the front.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
     rt::setApplicationTitle(QStringLiteral("Termika"));
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);

@@ -5,11 +5,14 @@
 #include "window_fixture.h"
 
 #include "caption_controls.h"
+#include "command_button.h"
 #include "list_box.h"
 #include "option_array.h"
 #include "text_box.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
 
@@ -57,6 +60,11 @@ private slots:
     void entryLoads_data();
     void entryLoads();
     void entryToggleOnlySelects();
+    void queuedLoadAfterListDisabled_data();
+    void queuedLoadAfterListDisabled();
+    void entryFocusedOnlyWithTheList();
+    void loadedTermHeardWithTheButton_data();
+    void loadedTermHeardWithTheButton();
 };
 
 void TestAccessible::windowIsAFrame()
@@ -182,6 +190,156 @@ void TestAccessible::entryToggleOnlySelects()
     QVERIFY(!list->child(0)->state().selected);
     QCOMPARE(int(w.satz_nr), 0);
     QVERIFY(w.txtBegriff->text().isEmpty());
+}
+
+void TestAccessible::queuedLoadAfterListDisabled_data()
+{
+    QTest::addColumn<QString>("load"); // how the entry is asked to load
+    QTest::addColumn<QString>("between"); // what disables the list before it runs
+
+    QTest::newRow("Press, then a switch to Erfassen") << "press"
+                                                      << "erfassen";
+    QTest::newRow("Return, then a switch to Erfassen") << "return"
+                                                       << "erfassen";
+    QTest::newRow("second Press, the last entry deleted meanwhile") << "press"
+                                                                    << "delete last";
+    QTest::newRow("Return, the last entry deleted meanwhile") << "return"
+                                                              << "delete last";
+}
+
+// A request to load an entry that waits in the queue while the list is
+// enabled, and is handled only after the list was disabled, loads nothing.
+void TestAccessible::queuedLoadAfterListDisabled()
+{
+    QFETCH(QString, load);
+    QFETCH(QString, between);
+
+    WindowFixture f;
+    const bool deleteLast = between == QLatin1String("delete last");
+    f.start(deleteLast ? fileOf({{QStringLiteral("Apfel"), QStringLiteral("Kernobst")}}) : zebraApfelMaus());
+    frmTermika &w = f.w();
+    f.clickOption(2);
+    if (deleteLast) {
+        // The first Press loads the only entry.
+        of(w.lstBegriffe)->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(int(w.satz_nr), 1);
+    }
+    QVERIFY(w.lstBegriffe->isEnabled());
+
+    if (load == QLatin1String("press"))
+        of(w.lstBegriffe)->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    else
+        QCoreApplication::postEvent(w.lstBegriffe, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+
+    if (deleteLast) {
+        f.dialogs.answer({rt::AnswerYes});
+        f.click(w.cmdEnde);
+        QCOMPARE(int(w.tabelle.anzahl), 0);
+    } else {
+        f.clickOption(0);
+        QCOMPARE(int(w.modus), int(frmTermika::Erfassen));
+    }
+    QVERIFY(!w.lstBegriffe->isEnabled());
+    const int satzNr = w.satz_nr;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(w.txtBegriff->text().isEmpty());
+    QVERIFY(w.txtErklaerung->text().isEmpty());
+    QCOMPARE(int(w.satz_nr), satzNr);
+    QCOMPARE(int(w.vorgang_offen), int(rt::False));
+    QCOMPARE(f.endCaption(), QStringLiteral("&Ende"));
+}
+
+// The current entry counts as focused only while the list has the keyboard
+// focus; with the focus on a button, the button alone is focused.
+void TestAccessible::entryFocusedOnlyWithTheList()
+{
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    frmTermika &w = f.w();
+    f.clickOption(2);
+    QAccessibleInterface *list = of(w.lstBegriffe);
+    w.lstBegriffe->setFocus();
+    QTRY_VERIFY(w.lstBegriffe->hasFocus());
+    QVERIFY(list->child(0)->state().focused);
+    QVERIFY(list->focusChild() == list->child(0));
+
+    QTest::keyClick(w.lstBegriffe, Qt::Key_Return);
+    QCOMPARE(f.focusName(), QStringLiteral("cmdEnde"));
+    QVERIFY(!list->child(0)->state().focused);
+    QVERIFY(of(w.cmdEnde)->state().focused);
+}
+
+void TestAccessible::loadedTermHeardWithTheButton_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("load"); // "return" on the entry, or its "press" action
+    QTest::addColumn<QString>("then"); // what happens after the load
+    QTest::addColumn<QString>("note"); // what cmdEnde tells besides its caption
+
+    QTest::newRow("Löschen, Return on Maus") << 2 << "return"
+                                             << ""
+                                             << "Maus";
+    QTest::newRow("Löschen, the Press action on Maus") << 2 << "press"
+                                                       << ""
+                                                       << "Maus";
+    QTest::newRow("Löschen, the focus moves on with Tab") << 2 << "return"
+                                                          << "tab"
+                                                          << "";
+    QTest::newRow("Löschen, cancelled with Alt+A") << 2 << "return"
+                                                   << "cancel"
+                                                   << "";
+    QTest::newRow("Löschen, deleted") << 2 << "return"
+                                      << "delete"
+                                      << "";
+    QTest::newRow("Ändern: the focus goes to the term box") << 1 << "return"
+                                                            << ""
+                                                            << "";
+}
+
+// Loading an entry in Löschen moves the focus to the button that deletes it;
+// a screen reader hears the term with the button then, and only then.
+void TestAccessible::loadedTermHeardWithTheButton()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, load);
+    QFETCH(QString, then);
+    QFETCH(QString, note);
+
+    WindowFixture f;
+    f.start(zebraApfelMaus());
+    frmTermika &w = f.w();
+    f.clickOption(mode);
+    QAccessibleInterface *button = of(w.cmdEnde);
+    if (load == QLatin1String("press")) {
+        of(w.lstBegriffe)->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(int(w.satz_nr), 3);
+    } else {
+        w.lstBegriffe->setFocus();
+        QTest::keyClick(w.lstBegriffe, Qt::Key_Down);
+        QTest::keyClick(w.lstBegriffe, Qt::Key_Return);
+        QCOMPARE(int(w.satz_nr), 3);
+    }
+
+    if (then == QLatin1String("tab")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!w.cmdEnde->hasFocus());
+        w.cmdEnde->setFocus();
+    } else if (then == QLatin1String("cancel")) {
+        f.altKey('a');
+        w.cmdEnde->setFocus();
+    } else if (then == QLatin1String("delete")) {
+        f.dialogs.answer({rt::AnswerYes});
+        f.altKey('e');
+        QCOMPARE(int(w.tabelle.anzahl), 2);
+    }
+    QCOMPARE(button->text(QAccessible::Description), note);
+    // Nothing that the eye sees: the caption and the tool tip stay as they are.
+    if (then.isEmpty())
+        QCOMPARE(w.cmdEnde->text(),
+                 mode == 2 ? QStringLiteral("Löschung vorn&ehmen") : QStringLiteral("Änderung übern&ehmen"));
+    QVERIFY(w.cmdEnde->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestAccessible)
