@@ -19,7 +19,7 @@
 //                                      would: nothing of the end runs)
 //                          none: the run stops right after its start, as if
 //                          it were killed there
-//   TERMIKA_CRASH_RESTORE  ja | nein, the answer to the restore question
+//   TERMIKA_CRASH_RESTORE  yes | no, the answer to the restore question
 //
 // Report lines (texts percent-encoded):
 //   box <text>             a message box, when it is shown
@@ -98,8 +98,7 @@ public:
         if (text.endsWith(QStringLiteral(" wurde übernommen!")) || text.endsWith(QStringLiteral(" wurde gelöscht!")))
             reportTable();
         if (buttons == rt::YesNo && text.contains(QLatin1String("wiederhergestellt")))
-            return qEnvironmentVariable("TERMIKA_CRASH_RESTORE") == QLatin1String("nein") ? rt::AnswerNo
-                                                                                          : rt::AnswerYes;
+            return qEnvironmentVariable("TERMIKA_CRASH_RESTORE") == QLatin1String("no") ? rt::AnswerNo : rt::AnswerYes;
         if (buttons == rt::YesNo)
             return rt::AnswerYes;
         return rt::AnswerOk;

@@ -99,29 +99,30 @@ START = [("Apfel", "Kernobst mit Kerngehäuse"), ("Zebra", "gestreiftes Pferd")]
 # steps, the fault shim's settings); link, a second hard link to the file;
 # closed, a data directory that takes no new file; ordinary, the program
 # runs as nobody when the check runs as root; restore, the recorded run's
-# answer to the restore question; steps, what the recorded run does.
+# answer to the restore question (yes or no); steps, what the recorded run
+# does.
 SEQUENCES = {
-    "neu": dict(doc="start, commit, change, save by rename (ordinary directory)",
-                steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
-    "reste": dict(doc="start after a save killed before its rename: leftover temporary, copy and stale lock "
-                      "cleaned up, Nein, deletion, commit, save",
-                  before=dict(steps="add Kiwi|Beere;save",
-                              fault={"TERMIKA_FAULT_CALL": "rename", "TERMIKA_FAULT_ACTION": "kill-before"}),
-                  restore="nein", steps="delete Zebra;add Haus|Gebäude;save"),
-    "wiederherstellen": dict(doc="start after a killed run: restore from the copy (Ja), deletion, save",
-                             before=dict(steps="add Kiwi|Beere;kill"),
-                             restore="ja", steps="delete Apfel;save"),
-    "hartlink": dict(doc="rewrite in place: begriffe.txt has a second hard link",
-                     link=True, steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
-    "zurueckschreiben": dict(doc="start after a rewrite in place killed mid-write (hard link): the old contents "
-                                 "put back, Ja, deletion, save in place",
-                             link=True,
-                             before=dict(steps="change Apfel|Baumfrucht;save",
-                                         fault={"TERMIKA_FAULT_CALL": "write", "TERMIKA_FAULT_ACTION": "kill-mid",
-                                                "TERMIKA_FAULT_MATCH": "/daten/begriffe.txt"}),
-                             restore="ja", steps="delete Apfel;save"),
-    "fremder_ordner": dict(doc="rewrite in place as an ordinary user in a directory they may not write",
-                           closed=True, ordinary=True, steps="add Haus|Gebäude;change Zebra|Tier mit Streifen;save"),
+    "new_save": dict(doc="start, commit, change, save by rename (ordinary directory)",
+                     steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
+    "leftovers": dict(doc="start after a save killed before its rename: leftover temporary, copy and stale lock "
+                          "cleaned up, Nein, deletion, commit, save",
+                      before=dict(steps="add Kiwi|Beere;save",
+                                  fault={"TERMIKA_FAULT_CALL": "rename", "TERMIKA_FAULT_ACTION": "kill-before"}),
+                      restore="no", steps="delete Zebra;add Haus|Gebäude;save"),
+    "restore": dict(doc="start after a killed run: restore from the copy (Ja), deletion, save",
+                    before=dict(steps="add Kiwi|Beere;kill"),
+                    restore="yes", steps="delete Apfel;save"),
+    "hard_link": dict(doc="rewrite in place: begriffe.txt has a second hard link",
+                      link=True, steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
+    "put_back": dict(doc="start after a rewrite in place killed mid-write (hard link): the old contents "
+                         "put back, Ja, deletion, save in place",
+                     link=True,
+                     before=dict(steps="change Apfel|Baumfrucht;save",
+                                 fault={"TERMIKA_FAULT_CALL": "write", "TERMIKA_FAULT_ACTION": "kill-mid",
+                                        "TERMIKA_FAULT_MATCH": "/data/begriffe.txt"}),
+                     restore="yes", steps="delete Apfel;save"),
+    "foreign_directory": dict(doc="rewrite in place as an ordinary user in a directory they may not write",
+                              closed=True, ordinary=True, steps="add Haus|Gebäude;change Zebra|Tier mit Streifen;save"),
 }
 
 
@@ -135,11 +136,11 @@ class Tree:
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="termika-crash-"))
         os.chmod(self.root, 0o755)
         self.fs = os.path.join(self.root, "fs")
-        self.data = os.path.join(self.fs, "daten")
-        self.state_home = os.path.join(self.fs, "zustand")
-        self.other = os.path.join(self.fs, "andere")
+        self.data = os.path.join(self.fs, "data")
+        self.state_home = os.path.join(self.fs, "state")
+        self.other = os.path.join(self.fs, "other")
         self.home = os.path.join(self.root, "home")
-        self.reports = os.path.join(self.root, "bericht")
+        self.reports = os.path.join(self.root, "reports")
         self.drop = sequence.get("ordinary", False) and os.geteuid() == 0
         self.uid = NOBODY if self.drop else os.geteuid()
         self.gid = NOBODY if self.drop else os.getegid()
@@ -158,7 +159,7 @@ class Tree:
 
     def close(self):
         if os.environ.get("TERMIKA_CRASH_KEEP") == "1":
-            sys.stderr.write("Baum bleibt: %s\n" % self.root)
+            sys.stderr.write("tree kept: %s\n" % self.root)
             return
         make_writable(self.root)
         shutil.rmtree(self.root, ignore_errors=True)
@@ -175,7 +176,7 @@ class Tree:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_RUNTIME_DIR": self.home,
             # No session bus: a start must not reach a window of another test.
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "kein-bus"),
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-bus"),
             "TERMIKA_CRASH_RESTORE": restore,
             "TERMIKA_CRASH_STEPS": steps,
         }
@@ -186,7 +187,7 @@ class Tree:
             env.update(fault)
             env["LD_PRELOAD"] = shim
         self.report_count += 1
-        report = os.path.join(self.reports, "bericht-%d.txt" % self.report_count)
+        report = os.path.join(self.reports, "report-%d.txt" % self.report_count)
         env["TERMIKA_CRASH_REPORT"] = report
         return env, report
 
@@ -283,22 +284,22 @@ def violations(exp, state, outcomes, rec, tree):
         if entry[0] == "file" and full in rec.renamed_into:
             wholes = rec.renamed_into[full] + [initial_content(rec, path)]
             if entry[1] not in wholes:
-                found.append("%s (%s) ist nicht ganz: %d Bytes" % (path, rec.roles.get(full, "?"), len(entry[1])))
+                found.append("%s (%s) is not whole: %d bytes" % (path, rec.roles.get(full, "?"), len(entry[1])))
     for answer, out in outcomes.items():
         if not out["started"] or any("bereits in einem anderen" in b or "sonstiger Fehler" in b for b in out["boxes"]):
-            found.append("%s: Start verweigert: %s" % (answer, " | ".join(out["boxes"]) or out["output"][-300:]))
+            found.append("%s: start refused: %s" % (answer, " | ".join(out["boxes"]) or out["output"][-300:]))
             continue
         if out["data"] not in exp.allowed:
-            found.append("%s: begriffe.txt weder alt noch neu (%s Bytes)" %
-                         (answer, "fehlt," if out["data"] is None else len(out["data"])))
-        if answer == "ja" and out["table"] not in exp.whole_tables:
-            found.append("ja: die Kopie ist keine ganze Tabelle (%d Sätze)" % len(out["table"] or ()))
+            found.append("%s: begriffe.txt is neither old nor new (%s)" %
+                         (answer, "missing" if out["data"] is None else "%d bytes" % len(out["data"])))
+        if answer == "yes" and out["table"] not in exp.whole_tables:
+            found.append("yes: the copy is not a whole table (%d records)" % len(out["table"] or ()))
     # Whatever the question, one answer gives back every committed record.
     started = {a: out for a, out in outcomes.items() if out["started"]}
     kept = [a for a, out in started.items() if out["table"] in exp.tables[exp.promised:]]
     if started and not kept:
-        found.append("übernommene Sätze verloren (%s; zugesagt Tabelle %d)" % (
-            ", ".join("%s: %d Sätze" % (a, len(o["table"] or ())) for a, o in started.items()), exp.promised))
+        found.append("committed records lost (%s; promised table %d)" % (
+            ", ".join("%s: %d records" % (a, len(o["table"] or ())) for a, o in started.items()), exp.promised))
     return found
 
 
@@ -321,12 +322,12 @@ def prepare(tree, seq, shim):
     if tree.drop:
         os.chown(path, tree.uid, tree.gid)
     if seq.get("link"):
-        os.link(path, os.path.join(tree.other, "verweis.txt"))
+        os.link(path, os.path.join(tree.other, "link.txt"))
     before = seq.get("before")
     if before:
-        proc, lines = run_driver(tree, "ja", before["steps"], fault=before.get("fault"), shim=shim)
+        proc, lines = run_driver(tree, "yes", before["steps"], fault=before.get("fault"), shim=shim)
         if proc.returncode in (0, 1) or any(line.startswith("closed") for line in lines):
-            raise Failure("der Lauf davor wurde nicht abgebrochen: %s\n%s" %
+            raise Failure("the run before was not killed: %s\n%s" %
                           (lines, proc.stdout.decode("utf-8", "replace")[-2000:]))
     if seq.get("closed"):
         os.chmod(tree.data, 0o555)
@@ -338,14 +339,14 @@ def check_sequence(name, args):
     try:
         prepare(tree, seq, args.shim)
         rec = Recording(tree)
-        trace = os.path.join(tree.reports, "aufruf.txt")
+        trace = os.path.join(tree.reports, "calls.txt")
         prefix = [args.strace, "-f", "-qq", "-y", "-xx", "-s", "1048576", "-e", "trace=" + TRACED, "-o", trace]
-        env, report = tree.env(seq.get("restore", "ja"), seq["steps"])
+        env, report = tree.env(seq.get("restore", "yes"), seq["steps"])
         proc = subprocess.run(prefix + tree.command(), cwd=tree.data, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=RUN_TIMEOUT)
         rec.feed(strace_calls(trace), report)
         if not any(k == "closed" and v == "0" for _, k, v in rec.markers):
-            raise Failure("der aufgezeichnete Lauf endete nicht ordentlich: %s\n%s" %
+            raise Failure("the recorded run did not end cleanly: %s\n%s" %
                           (rec.markers, proc.stdout.decode("utf-8", "replace")[-2000:]))
         if args.verbose:
             dump(rec)
@@ -370,23 +371,23 @@ def check_sequence(name, args):
         violating = 0
         shown = 0
         for key, entry in states.items():
-            outcomes = {"ja": start_on(tree, rec, entry["state"], "ja")}
-            if any("wiederhergestellt" in b for b in outcomes["ja"]["boxes"]):
-                outcomes["nein"] = start_on(tree, rec, entry["state"], "nein")
+            outcomes = {"yes": start_on(tree, rec, entry["state"], "yes")}
+            if any("wiederhergestellt" in b for b in outcomes["yes"]["boxes"]):
+                outcomes["no"] = start_on(tree, rec, entry["state"], "no")
             else:
-                outcomes = {"ohne Frage": outcomes["ja"]}
+                outcomes = {"no question": outcomes["yes"]}
             problems = []
             for exp in entry["points"]:
                 for p in violations(exp, entry["state"], outcomes, rec, tree):
-                    problems.append("Punkt %d: %s" % (exp.point, p))
+                    problems.append("point %d: %s" % (exp.point, p))
             if problems:
                 violating += 1
                 if shown < 8:
                     shown += 1
-                    sys.stderr.write("verletzt: %s\n  %s\n  Zustand: %s\n" % (
+                    sys.stderr.write("violated: %s\n  %s\n  state: %s\n" % (
                         name, "\n  ".join(sorted(set(problems))[:6]), describe(entry["state"])))
         print("| %s | %d | %d | %d | %d |" % (seq["doc"], points, combos, len(states), violating))
-        print("Dateien nach ihrer Rolle: " + ", ".join(
+        print("files by role: " + ", ".join(
             "%s: %s" % (os.path.relpath(p, tree.fs), r) for p, r in sorted(rec.roles.items())))
         return violating == 0
     finally:
@@ -404,7 +405,7 @@ def dump(rec):
             op = dict(rec.ops[index])
             kind, stream = op.pop("kind"), op.pop("stream")
             if "data" in op:
-                op["data"] = "%d Bytes" % len(op["data"])
+                op["data"] = "%d bytes" % len(op["data"])
             sys.stderr.write("%4d  %-7s %s%d %s\n" % (index, kind, stream[0], stream[1], op))
 
 
@@ -425,12 +426,12 @@ def main():
     parser.add_argument("sequence", choices=sorted(SEQUENCES))
     args = parser.parse_args()
     args.driver, args.shim = os.path.abspath(args.driver), os.path.abspath(args.shim)
-    print("| Ablauf | Absturzpunkte | Zustände | davon verschiedene Bäume | verletzend |")
+    print("| sequence | crash points | states | distinct trees | violating |")
     print("|---|---|---|---|---|")
     try:
         ok = check_sequence(args.sequence, args)
     except (Failure, subprocess.TimeoutExpired) as e:
-        sys.stderr.write("Fehler: %s\n" % e)
+        sys.stderr.write("error: %s\n" % e)
         return 2
     return 0 if ok else 1
 

@@ -77,9 +77,9 @@ def annotated_path(arg):
 def string_arg(arg):
     m = re.match(r'^"((?:\\x[0-9a-f]{2})*)"(\.\.\.)?', arg)
     if not m:
-        raise Failure("kein Text: " + arg[:80])
+        raise Failure("not a string: " + arg[:80])
     if m.group(2):
-        raise Failure("strace hat einen Text gekürzt")
+        raise Failure("strace cut a string short")
     return unhex(m.group(1))
 
 
@@ -89,7 +89,7 @@ def join_at(dirarg, patharg):
         return os.path.normpath(path)
     _, base = annotated_path(dirarg)
     if base is None:
-        raise Failure("Verzeichnis ohne Pfad: " + dirarg[:80])
+        raise Failure("directory without a path: " + dirarg[:80])
     return os.path.normpath(os.path.join(base, path))
 
 
@@ -187,7 +187,7 @@ class Recording:
         for part in parts[:-1]:
             nxt = self.nodes[cur].entries.get(part)
             if nxt is None:
-                raise Failure("Pfad ohne Verzeichnis: " + path)
+                raise Failure("path below an unknown directory: " + path)
             cur = nxt
         return (cur, parts[-1], self.nodes[cur].entries.get(parts[-1]))
 
@@ -242,7 +242,7 @@ class Recording:
         if handler:
             handler(args, result)
         elif self._touches(args):
-            raise Failure("nicht nachgebildeter Aufruf")
+            raise Failure("call not modelled")
 
     def _touches(self, args):
         for a in args:
@@ -270,12 +270,12 @@ class Recording:
         if found is None:
             return
         if "O_TMPFILE" in flags:
-            raise Failure("O_TMPFILE ist nicht nachgebildet")
+            raise Failure("O_TMPFILE is not modelled")
         parent, name, node = found
         fd = int(result.split("<")[0])
         if node is None:
             if "O_CREAT" not in flags:
-                raise Failure("geöffnet, aber nicht vorhanden: " + path)
+                raise Failure("opened but not there: " + path)
             node = self._new(Node("file", uid=self.tree.uid, gid=self.tree.gid))
             self.nodes[parent].entries[name] = node
             self._op("create", ("d", parent), name=name, node=node, exclusive="O_EXCL" in flags)
@@ -362,7 +362,7 @@ class Recording:
 
     def _renameat(self, args, result):
         if len(args) > 4 and "RENAME_EXCHANGE" in args[4]:
-            raise Failure("RENAME_EXCHANGE ist nicht nachgebildet")
+            raise Failure("RENAME_EXCHANGE is not modelled")
         self._renamed(join_at(args[0], args[1]), join_at(args[2], args[3]))
 
     _renameat2 = _renameat
@@ -372,7 +372,7 @@ class Recording:
         if a is None and b is None:
             return
         if a is None or b is None or a[0] != b[0]:
-            raise Failure("Umbenennen über Verzeichnisgrenzen")
+            raise Failure("rename across directories")
         parent, old, node = a
         new = b[1]
         entries = self.nodes[parent].entries
