@@ -29,7 +29,7 @@ if $with_tests; then
     packages+=(xvfb xauth xdotool openbox weston at-spi2-core python3-pyatspi dbus dbus-x11
                clang libclang-rt-14-dev llvm desktop-file-utils imagemagick dpkg-dev file
                x11-xkb-utils x11-utils python3 reuse clang-format appstream lintian
-               orca speech-dispatcher qt6ct)
+               orca speech-dispatcher qt6ct strace)
 fi
 
 missing=()

@@ -284,9 +284,14 @@ class HostileSession(Session):
     def box_window(self, proc):
         """The window of proc that is not its main window."""
         def probe():
+            if proc.poll() is not None:
+                return "ended"
             others = [(w, n) for w, n in self._windows(proc) if w != getattr(proc, "main_window", None)]
             return others[0] if others else None
-        return wait_for("a message box of pid %d" % proc.pid, probe)
+        found = wait_for("a message box of pid %d" % proc.pid, probe)
+        if found == "ended":
+            raise GuiTestFailure("Termika ended (status %r) where a box was expected" % (proc.returncode,))
+        return found
 
     def wait_main_window(self, proc):
         """Waits for proc's main window, remembers it and returns it."""
@@ -364,8 +369,28 @@ class HostileSession(Session):
         self.key("Tab")
         self.type(explanation)
         self.key("alt+e")
-        shown = [self.box(self.app, "Return")]
-        return shown
+        return self.boxes_until_quiet()
+
+    def boxes_until_quiet(self, keys=("Return",), quiet=1.0):
+        """Reads and answers every box that comes, until the window has had
+        the focus without a box for quiet seconds; returns what they said."""
+        shown = []
+        while True:
+            def probe():
+                if self.app.poll() is not None:
+                    raise GuiTestFailure("Termika ended (status %r); the boxes until then: %r"
+                                         % (self.app.returncode, shown))
+                if not self.no_box():
+                    return "box"
+                return "ready" if self.focused_window() == self.main_window else None
+            if wait_for("a box or the window", probe) == "box":
+                shown.append(self.box(self.app, *keys))
+                continue
+            calm_until = time.monotonic() + quiet
+            while time.monotonic() < calm_until and self.no_box():
+                time.sleep(0.05)
+            if self.no_box():
+                return shown
 
     def end_with_save(self):
         self.wait_ready()
@@ -429,7 +454,7 @@ def table(rows):
                 print("  row %s: SKIPPED, %s" % (tag, reason))
                 skipped.append(tag)
                 continue
-            except GuiTestFailure as failure:
+            except (GuiTestFailure, OSError) as failure:
                 print("  row %s: FAILED, %s" % (tag, failure))
                 failures.append("[%s] %s" % (tag, failure))
                 continue
