@@ -51,7 +51,13 @@ fi
 
 # Silent when everything is built; otherwise one line, and the compiler's
 # output only when the build fails.
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# A tool a check needs that was missing when the build directory was
+# configured (a first run without --with-tests) is looked for again, now
+# that it may be installed; a check whose tool is still missing fails.
+configured_without_tools() {
+    [ -f "$build/CMakeCache.txt" ] && grep -q '^TERMIKA_[A-Z_]*:FILEPATH=.*-NOTFOUND$' "$build/CMakeCache.txt"
+}
+if [ ! -f "$build/CMakeCache.txt" ] || { $with_tests && configured_without_tools; }; then
     cmake --preset default -S "$here" -B "$build" >/dev/null 2>&1 || cmake --preset default -S "$here" -B "$build"
 fi
 if ! cmake --build "$build" -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then

@@ -9,9 +9,11 @@
 #   2. the tests once more, program and tests built with AddressSanitizer
 #      and UBSan (build-asan/), the real X11 sessions included; the
 #      sanitizer options reach the program through them. Only the Wayland
-#      session (label wayland) stays out: the Wayland client library leaks
-#      there, and so does a driver module that is unloaded before the leak
-#      check runs, where no suppression can name it;
+#      session (label wayland) and the power-cut check (label crash) stay
+#      out: the Wayland client library leaks there, and so does a driver
+#      module that is unloaded before the leak check runs, where no
+#      suppression can name it; the power-cut check looks at the order of
+#      file-system calls, which is the same in both builds;
 #   3. the loader's libFuzzer target for a bounded time, about a minute
 #      (build-fuzz/, clang), its executions and coverage reported at the end.
 # Every step runs even when an earlier one failed; the exit status tells
@@ -42,12 +44,14 @@ step "Setting up: missing packages, then the program (${build#"$here"/})"
 "$here/run.sh" --prepare --with-tests
 step_done
 
-# Configures a build directory once from its preset, then builds it quietly;
-# the full output only when the quiet build fails.
+# Configures a build directory from its preset, once or again when a test
+# tool was missing then, and builds it quietly; the full output only when
+# the quiet build fails.
 build_dir() {
     local dir="$1" target="$2" preset="$3"
     step "Building ${dir#"$here"/}"
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
+    if [ ! -f "$dir/CMakeCache.txt" ] ||
+        grep -q '^TERMIKA_[A-Z_]*:FILEPATH=.*-NOTFOUND$' "$dir/CMakeCache.txt"; then
         cmake --preset "$preset" -S "$here" -B "$dir" >/dev/null
     fi
     local status=0
@@ -66,7 +70,7 @@ if build_dir "$asan" all asan; then
     (cd "$asan" &&
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-        ctest --output-on-failure -j "$jobs" -LE wayland) || failed+=("tests under sanitizers")
+        ctest --output-on-failure -j "$jobs" -LE 'wayland|crash') || failed+=("tests under sanitizers")
     step_done
 else
     failed+=("sanitizer build")

@@ -4,12 +4,19 @@
 
 #include "application.h"
 #include "data_file.h"
+#include "dialogs.h"
 #include "frm_termika.h"
 #include "programm.h"
 #include "recovery_copy.h"
 #include "single_instance.h"
 
 #include <QApplication>
+
+namespace {
+
+constexpr int ExitAlreadyOpen = 1;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,11 +25,35 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("io.github.termika.Termika"));
     programm_einrichten();
 
-    rt::SingleInstance instance(QString::fromLatin1(DATENDATEI));
-    if (!instance.claim(meldung_schon_geoeffnet()))
-        return instance.exitCode();
-    // Safe only now that no other run can be in the middle of a save.
-    reste_entfernen();
+    // The start, in this order:
+    // 1. The data file's name is fixed for the run: the file that is loaded
+    //    is the one that is saved.
+    // 2. The run claims the file. Held: it edits alone. Unguarded: no lock
+    //    could be had anywhere, and it edits as it always did. Refused: a
+    //    living run holds the file; that run is brought to the front, or,
+    //    when it ended meanwhile (a start during its last save), the file
+    //    is claimed again; otherwise the user is told who holds it and how
+    //    to open it anyway (--trotzdem, which skips the claim).
+    // 3. Only under Held, when no other run can be in the middle of a save:
+    //    the clean-up of what cut saves left.
+    // 4. The window's first activation loads the file, or offers the
+    //    recovery copy a run left (frmTermika::daten_laden).
+    datendatei_festlegen();
+    rt::SingleInstance instance(datendatei_pfad());
+    if (!QApplication::arguments().contains(QStringLiteral("--trotzdem"))) {
+        rt::FileClaim::Result claimed = instance.claim();
+        if (claimed == rt::FileClaim::Result::Refused) {
+            if (instance.bringOtherRunToFront())
+                return 0;
+            claimed = instance.claim();
+        }
+        if (claimed == rt::FileClaim::Result::Refused) {
+            rt::msgBox(meldung_schon_geoeffnet(instance.holder()), rt::OkOnly);
+            return ExitAlreadyOpen;
+        }
+        if (claimed == rt::FileClaim::Result::Held)
+            reste_entfernen();
+    }
 
     frmTermika form;
     return rt::run(form);

@@ -11,9 +11,9 @@ class RecordTable;
 // explanation), each at full width between double quotes and ended by
 // CR LF, records in table order, in code page 1252.
 
-// The file's path as the program names it; resolved to the current
-// directory by the runtime.
-extern const char *const DATENDATEI;
+// The file's name as the program gives it ("a:begriffe.txt"); the runtime
+// resolves it to the current directory.
+extern const char *const DATENDATEI_NAME;
 
 // Appends the file's records to the table, raising run-time errors as they
 // come: 53 when there is no file, 62 when it ends between a term and its
@@ -24,9 +24,31 @@ void datei_lesen(RecordTable &tabelle);
 // as it was and the error is raised.
 void datei_schreiben(const RecordTable &tabelle);
 
-// The same for any file in the data file's format.
-void tabelle_lesen(const QString &pfad, RecordTable &tabelle);
-void tabelle_schreiben(const QString &pfad, const RecordTable &tabelle);
+// The same for the program's own files in the data file's format (the
+// recovery copy): only the user's own file is read, and it is written as
+// one of the program's own.
+void eigene_tabelle_lesen(const QString &pfad, RecordTable &tabelle);
+void eigene_tabelle_schreiben(const QString &pfad, const RecordTable &tabelle);
 
-// The data file as the current directory holds it.
-QString datendatei();
+// The data file's path: as the current directory holds it, or, once
+// datendatei_festlegen() was called, the path it found then.
+QString datendatei_pfad();
+
+// True when the data file is a symbolic link that someone else planted in a
+// directory that everyone may write, which is not followed.
+bool datendatei_fremder_verweis();
+
+// Fixes the data file's path for the rest of the run, so that the file that
+// was loaded is the one that is saved, though another program makes a file
+// whose name matches better meanwhile ("begriffe.txt" beside "Begriffe.txt").
+void datendatei_festlegen();
+
+// Remembers how the data file looks now (its inode, size and time of the
+// last change, or that there is none), after loading it or finding it
+// missing.
+void datendatei_stand_merken();
+
+// True when there is a data file to overwrite and it is no longer as
+// datendatei_stand_merken() found it: another program has written, replaced
+// or made it.
+bool datendatei_fremd_geaendert();

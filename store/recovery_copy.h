@@ -4,26 +4,44 @@
 
 #pragma once
 
+class QDateTime;
+class QString;
 class RecordTable;
 
-// The copy of the unsaved table: written after every committed change, in
-// the data file's format, beside the data file as .begriffe.txt.ungespeichert
-// or, where its directory takes no new file, in the user's state directory.
-// A run that ends in order removes it; one that is killed, crashes or loses
-// its display leaves it for the next start to offer.
+// The recovery copy of the unsaved table: written after every committed
+// change, in the data file's format, beside the data file as
+// .begriffe.txt.ungespeichert or, where its directory takes no new file or
+// that name is not free for the user, in the user's state directory. A run
+// that ends in order removes it; one that is killed, crashes or loses its
+// display leaves it for the next start to offer. Only a copy that is the
+// user's own regular file counts: whatever someone else put under its name
+// is neither offered, nor written through, nor removed.
 
-bool sicherung_vorhanden();
+bool kopie_vorhanden();
+
+// When the copy that is offered was written.
+QDateTime kopie_zeitpunkt();
 
 // Loads the copy into the (empty) table, raising run-time errors as
 // datei_lesen() does.
-void sicherung_lesen(RecordTable &tabelle);
+void kopie_lesen(RecordTable &tabelle);
 
-// A copy that cannot be written never stops the editing: the data file
-// stays what a save writes, and the user is asked about saving as ever.
-void sicherung_schreiben(const RecordTable &tabelle);
+// Moves a copy that could not be read out of the way, under a name that says
+// so; that name, or an empty one when it could not be moved.
+QString kopie_beiseitelegen();
 
-void sicherung_loeschen();
+// True when the copy was written. One that cannot be written never stops the
+// editing: the data file stays what a save writes, and the user is asked
+// about saving as ever.
+bool kopie_schreiben(const RecordTable &tabelle);
+
+void kopie_loeschen();
 
 // At the start of the run that holds the data file alone: what saves cut
 // short left behind of it and of the copy.
 void reste_entfernen();
+
+// The old contents of the data file that a cut rewrite left behind and the
+// start could not put back, because another program has changed the file
+// since; empty when there are none.
+QString reste_alter_inhalt();

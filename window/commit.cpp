@@ -23,7 +23,7 @@ void frmTermika::cmdEnde_Click()
             rt::msgBox(QStringLiteral("Es kann kein Satz mehr gespeichert werden"), rt::OkOnly);
         } else {
             tabelle.satz_anhaengen(txtBegriff->text(), txtErklaerung->text());
-            sicherung_schreiben(tabelle);
+            kopie_anlegen();
             rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + txtBegriff->text()
                            + QStringLiteral(" wurde übernommen!"),
                        rt::OkOnly);
@@ -38,7 +38,7 @@ void frmTermika::cmdEnde_Click()
     } else if (modus == Aendern) {
         tabelle.satz_ersetzen(satz_nr, txtBegriff->text(), txtErklaerung->text());
         liste_fuellen();
-        sicherung_schreiben(tabelle);
+        kopie_anlegen();
         rt::msgBox(QStringLiteral("geänderter Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
                        + QStringLiteral(" wurde übernommen!"),
                    rt::OkOnly, QStringLiteral("Datemsatzänderung"));
@@ -56,7 +56,7 @@ void frmTermika::cmdEnde_Click()
             return;
         tabelle.satz_loeschen(satz_nr);
         liste_fuellen();
-        sicherung_schreiben(tabelle);
+        kopie_anlegen();
         rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
                        + QStringLiteral(" wurde gelöscht!"),
                    rt::OkOnly, QStringLiteral("Datemsatlöschung"));
@@ -86,4 +86,21 @@ rt::Boolean frmTermika::begriff_schon_da()
         }
     }
     return ergebnis;
+}
+
+// Without the copy the committed entries are safe only once saved. The user
+// is told when that begins, and again only after a copy was written in
+// between.
+void frmTermika::kopie_anlegen()
+{
+    if (kopie_schreiben(tabelle)) {
+        kopie_fehlt = rt::False;
+        return;
+    }
+    if (kopie_fehlt == rt::True)
+        return;
+    kopie_fehlt = rt::True;
+    rt::msgBox(QStringLiteral("Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.\r\nSie sind "
+                              "erst sicher, wenn sie beim Beenden gespeichert werden."),
+               rt::OkOnly);
 }

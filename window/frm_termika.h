@@ -60,6 +60,9 @@ public:
     rt::Boolean geaendert = rt::False;
     rt::Integer antwort;
     rt::Integer satz_nr;
+    // Set while the last copy of the unsaved table could not be written,
+    // so that the user is told once.
+    rt::Boolean kopie_fehlt = rt::False;
 
     rt::Label *lblBegriff;
     rt::TextBox *txtBegriff;
@@ -82,7 +85,9 @@ private:
     void ereignisse_verbinden();
 
     void daten_laden();
-    void daten_speichern();
+    QString wiederherstellen_frage() const;
+    rt::Boolean kopie_laden();
+    rt::Boolean daten_speichern();
     void programm_beenden();
 
     void liste_fuellen();
@@ -96,6 +101,7 @@ private:
 
     void cmdEnde_Click();
     rt::Boolean begriff_schon_da();
+    void kopie_anlegen();
 
     void cmdAbbrechen_Click();
 };

@@ -16,6 +16,9 @@
 #include "runtime_error.h"
 #include "text_box.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
 #include <QRadioButton>
 
 namespace {
@@ -172,41 +175,101 @@ void frmTermika::Form_Activate()
 void frmTermika::daten_laden()
 {
     try {
+        // Old contents that a cut save left and that could not be put back,
+        // because another program changed the file since.
+        const QString alter_inhalt = reste_alter_inhalt();
+        if (!alter_inhalt.isEmpty())
+            rt::msgBox(QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "
+                                      "Programm die Datei geändert. Termika lässt sie, wie sie ist.\r\nIhr Inhalt "
+                                      "von vor dem Speichern liegt in ")
+                           + alter_inhalt + QLatin1Char('.'),
+                       rt::OkOnly);
         // Changes that a run killed before its end left unsaved.
-        if (sicherung_vorhanden()) {
-            antwort = std::int16_t(rt::msgBox(QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren "
-                                                             "Sitzung.\r\nSollen sie wiederhergestellt werden?"),
-                                              rt::YesNo));
+        if (kopie_vorhanden()) {
+            antwort = std::int16_t(rt::msgBox(wiederherstellen_frage(), rt::YesNo));
             if (antwort == rt::AnswerYes) {
-                sicherung_lesen(tabelle);
-                geaendert = rt::True;
-                return;
+                if (kopie_laden() == rt::True)
+                    return;
+            } else {
+                kopie_loeschen();
             }
-            sicherung_loeschen();
         }
         datei_lesen(tabelle);
+        datendatei_stand_merken();
     } catch (const rt::RuntimeError &fehler) {
         if (fehler.number() == rt::err::FileNotFound) {
+            datendatei_stand_merken();
             rt::beep();
             rt::msgBox(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkOnly);
             return;
         }
-        rt::msgBox(QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number()), rt::OkOnly);
-        sicherung_loeschen();
+        QString meldung = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number());
+        if (datendatei_fremder_verweis())
+            meldung += QStringLiteral("\r\nDie Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem "
+                                      "Ordner angelegt hat, in den alle schreiben dürfen; Termika folgt ihm nicht. "
+                                      "Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
+        rt::msgBox(meldung, rt::OkOnly);
+        kopie_loeschen();
         rt::setExitCode(fehler.number());
         unload();
     }
 }
 
-void frmTermika::daten_speichern()
+QString frmTermika::wiederherstellen_frage() const
+{
+    const QDateTime geschrieben = kopie_zeitpunkt();
+    QString frage = QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\n")
+                    + QStringLiteral("Sie stammen vom %1 Uhr.\r\n")
+                          .arg(QLocale(QLocale::German).toString(geschrieben, QStringLiteral("dd.MM.yyyy, HH:mm")));
+    if (QFileInfo(datendatei_pfad()).lastModified() > geschrieben)
+        frage += QStringLiteral("Die Datei begriffe.txt wurde danach noch geändert; wer die Änderungen "
+                                "wiederherstellt und speichert, ersetzt diesen neueren Inhalt.\r\n");
+    return frage + QStringLiteral("Sollen sie wiederhergestellt werden?");
+}
+
+// A copy that cannot be read is put aside, not lost, and the file loads as
+// usual.
+rt::Boolean frmTermika::kopie_laden()
+{
+    try {
+        kopie_lesen(tabelle);
+    } catch (const rt::RuntimeError &) {
+        tabelle.anzahl = 0;
+        const QString beiseite = kopie_beiseitelegen();
+        rt::msgBox(QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und "
+                                  "können nicht wiederhergestellt werden.\r\n")
+                       + (beiseite.isEmpty()
+                              ? QStringLiteral("Termika lädt begriffe.txt wie gewohnt.")
+                              : QStringLiteral("Sie bleiben in ") + beiseite
+                                    + QStringLiteral(" erhalten; Termika lädt begriffe.txt wie gewohnt.")),
+                   rt::OkOnly);
+        return rt::False;
+    }
+    geaendert = rt::True;
+    datendatei_stand_merken();
+    return rt::True;
+}
+
+rt::Boolean frmTermika::daten_speichern()
 {
     if (geaendert != rt::True)
-        return;
+        return rt::True;
     antwort = std::int16_t(rt::msgBox(QStringLiteral("Sollen die Datensätze gespeichert werden"), rt::OkCancel,
                                       QStringLiteral("Sätze speichern")));
     if (antwort != rt::AnswerOk)
-        return;
+        return rt::True;
+    // Another program's changes are not overwritten without a question; a
+    // No keeps the window with its changes.
+    if (datendatei_fremd_geaendert()) {
+        antwort = std::int16_t(rt::msgBox(QStringLiteral("Die Datei begriffe.txt wurde seit dem Laden von einem "
+                                                         "anderen Programm geändert.\r\nSoll sie trotzdem "
+                                                         "überschrieben werden?"),
+                                          rt::YesNo, QStringLiteral("Sätze speichern")));
+        if (antwort != rt::AnswerYes)
+            return rt::False;
+    }
     datei_schreiben(tabelle);
+    return rt::True;
 }
 
 // The quit sequence. A failed save does not end the run: the user is told,
@@ -215,7 +278,8 @@ void frmTermika::daten_speichern()
 void frmTermika::programm_beenden()
 {
     try {
-        daten_speichern();
+        if (daten_speichern() != rt::True)
+            return;
     } catch (const rt::RuntimeError &fehler) {
         rt::msgBox(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ")
                        + QString::number(fehler.number()) + QStringLiteral("\r\n")
@@ -223,7 +287,7 @@ void frmTermika::programm_beenden()
                    rt::OkOnly);
         return;
     }
-    sicherung_loeschen();
+    kopie_loeschen();
     unload();
 }
 

@@ -7,6 +7,7 @@
 #include "application.h"
 #include "dialog_font.h"
 #include "dialogs.h"
+#include "file_claim.h"
 
 #include <QFont>
 #include <QLocale>
@@ -18,7 +19,14 @@ void programm_einrichten()
     rt::setDefaultFont(rt::dialogFont(8));
 }
 
-QString meldung_schon_geoeffnet()
+QString meldung_schon_geoeffnet(const rt::ClaimHolder &inhaber)
 {
-    return QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
+    QString text = QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
+    if (inhaber.known)
+        text += QStringLiteral("\r\nGeöffnet hat sie %1 auf dem Rechner %2 am %3 Uhr.")
+                    .arg(inhaber.userName(), inhaber.host,
+                         QLocale(QLocale::German).toString(inhaber.since, QStringLiteral("dd.MM.yyyy, HH:mm")));
+    text += QStringLiteral("\r\nUm sie trotzdem zu öffnen, starten Sie Termika mit der Option --trotzdem; dann "
+                           "können Änderungen des anderen Fensters verloren gehen.");
+    return text;
 }

@@ -6,6 +6,10 @@
 
 class QString;
 
+namespace rt {
+struct ClaimHolder;
+}
+
 // What the program settles for its whole run before its window is built:
 // the title of message boxes without one of their own, German for the
 // toolkit's own texts, and the dialog face at 8 points as the default
@@ -13,5 +17,6 @@ class QString;
 // sets its own size).
 void programm_einrichten();
 
-// What a start is told that finds the glossary open in another window.
-QString meldung_schon_geoeffnet();
+// What a start is told that finds the glossary open in another window: who
+// holds it, where that is known, and how to open it anyway.
+QString meldung_schon_geoeffnet(const rt::ClaimHolder &inhaber);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
@@ -20,6 +21,26 @@ namespace {
 constexpr int MaxLinkDepth = 40;
 }
 
+namespace {
+
+// The kernel's rule for links in shared directories (fs.protected_symlinks),
+// kept whether the machine has it switched on or not: in a sticky directory
+// that everyone may write, only a link of the user's own or of the
+// directory's owner is followed, so that nobody can plant one that turns a
+// save against another file of the user's.
+bool mayFollow(const QString &link)
+{
+    struct stat linkStatus = {};
+    struct stat dirStatus = {};
+    if (::lstat(QFile::encodeName(link).constData(), &linkStatus) != 0
+        || ::stat(QFile::encodeName(QFileInfo(link).absolutePath()).constData(), &dirStatus) != 0)
+        return true;
+    const bool shared = (dirStatus.st_mode & S_ISVTX) && (dirStatus.st_mode & S_IWOTH);
+    return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == dirStatus.st_uid;
+}
+
+} // namespace
+
 QString followLinks(const QString &path)
 {
     QString current = path;
@@ -27,6 +48,8 @@ QString followLinks(const QString &path)
         const QFileInfo info(current);
         if (!info.isSymLink())
             return current;
+        if (!mayFollow(current))
+            raiseError(errorFromErrno(EACCES));
         current = info.symLinkTarget();
     }
     raiseError(errorFromErrno(ELOOP));
@@ -59,11 +82,6 @@ QString stateDirectory()
     return base + QLatin1String("/termika");
 }
 
-void makeStateDirectory()
-{
-    QDir().mkpath(stateDirectory());
-}
-
 QString fileKey(const QString &realPath)
 {
     const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(realPath), QCryptographicHash::Sha256);
@@ -82,11 +100,13 @@ QString stateFile(const QString &realPath, const QString &suffix)
            + QLatin1Char('.') + suffix;
 }
 
-QString companionFile(const QString &realPath, const QString &suffix)
+QStringList companionPlaces(const QString &realPath, const QString &suffix, Places which)
 {
-    if (directoryTakesNewFiles(QFileInfo(realPath).absolutePath()))
-        return besideFile(realPath, suffix);
-    return stateFile(realPath, suffix);
+    QStringList places;
+    if (which == Places::ToFind || directoryTakesNewFiles(QFileInfo(realPath).absolutePath()))
+        places << besideFile(realPath, suffix);
+    places << stateFile(realPath, suffix);
+    return places;
 }
 
 } // namespace rt

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace rt {
 
@@ -15,7 +16,8 @@ namespace rt {
 QString realFilePath(const QString &path);
 
 // Follows a chain of symbolic links to the last name, existing or not;
-// a chain that does not end raises 75.
+// a chain that does not end raises 75, a link that someone else planted in
+// a directory that everyone may write raises 70.
 QString followLinks(const QString &path);
 
 // True when new files can be made in the directory.
@@ -23,9 +25,9 @@ bool directoryTakesNewFiles(const QString &dir);
 
 // The user's state directory for the program ($XDG_STATE_HOME, else
 // ~/.local/state, then termika/). It is made only when a file must go
-// there, so that an ordinary run leaves no trace of it.
+// there (makePrivateDirectory()), so that an ordinary run leaves no trace
+// of it.
 QString stateDirectory();
-void makeStateDirectory();
 
 // Files that belong to one data file for a while: beside it as a hidden
 // file named after its real name (".begriffe.txt.lock"), or in the state
@@ -33,9 +35,11 @@ void makeStateDirectory();
 // ("begriffe.txt-<16 hex digits>.lock").
 QString besideFile(const QString &realPath, const QString &suffix);
 QString stateFile(const QString &realPath, const QString &suffix);
-// Beside the data file where its directory takes new files, else in the
-// state directory.
-QString companionFile(const QString &realPath, const QString &suffix);
+// Where a file of that suffix goes, in the order it is tried: beside the
+// data file where its directory takes new files, then in the state
+// directory. Where one may lie that an earlier run put there: both.
+enum class Places { ToWrite, ToFind };
+QStringList companionPlaces(const QString &realPath, const QString &suffix, Places which = Places::ToWrite);
 
 // 16 hex digits that tell one data file's real path from another's.
 QString fileKey(const QString &realPath);

@@ -22,7 +22,12 @@ namespace rt {
 class InputFile
 {
 public:
-    explicit InputFile(const QString &path);
+    // Whose file may be read: any that the user may read, or only the user's
+    // own regular file, not reached through a link (one of the program's
+    // own files, in a directory that others may write).
+    enum class Owner { Anyone, User };
+
+    explicit InputFile(const QString &path, Owner owner = Owner::Anyone);
     ~InputFile();
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
@@ -47,45 +52,28 @@ private:
 
 // A text file opened for sequential writing, one field as one line: the
 // field between double quotes, then CR LF. The old contents give way only
-// when close() succeeds: the new text goes to a temporary file beside the
-// target, is synced, and replaces the target in one rename. Every error is
-// raised before that rename and leaves the old file as it was; the
-// directory is synced after the rename, and a directory that cannot be
-// synced does not fail the save, so a crash right then may still bring the
-// old file back. A symbolic link stays a link to the rewritten file, whose
-// permission bits are kept. A file that its user may not write is refused
-// (70). A file with further hard links, or in a directory that takes no new
-// file, is rewritten in place instead: its old contents wait in the state
-// directory until the new ones are synced, are written back when the
-// rewrite fails, and are put back by the next start when it was cut short.
+// when close() succeeds, as replaceFileContents() replaces them; every error
+// leaves the old file as it was. Opening refuses a file that cannot be
+// written at once (70), and a chain of links without an end (75).
 class OutputFile
 {
 public:
-    explicit OutputFile(const QString &path);
-    ~OutputFile();
+    // The data file (replaceFileContents()), or one of the program's own
+    // files (writeOwnFileContents()).
+    enum class Kind { DataFile, OwnFile };
+
+    explicit OutputFile(const QString &path, Kind kind = Kind::DataFile);
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
     void writeField(const QString &field);
     void close();
 
-    // Replaces the file with these bytes, the same way.
-    static void replace(const QString &path, const QByteArray &bytes);
-
 private:
-    void discard();
-
-    QString m_target;
-    QByteArray m_tempPath;
-    int m_fd = -1;
+    QString m_path;
+    Kind m_kind;
     QByteArray m_contents;
-    bool m_inPlace = false;
     bool m_open = false;
 };
-
-// At the start of a run that holds the file alone: removes the temporary
-// files of saves that were cut short and puts back a file whose rewrite in
-// place was cut short. Raises nothing.
-void removeLeftoversOfSaves(const QString &path);
 
 } // namespace rt

@@ -68,10 +68,15 @@ void MessageBox::showEvent(QShowEvent *event)
     const QScreen *const where = parent ? parent->screen() : screen();
     if (!where)
         return;
-    // The box has no frame yet; the parent's frame stands in for it.
-    QMargins frame;
-    if (parent && parent->windowHandle())
-        frame = parent->windowHandle()->frameMargins();
+    // Until a window manager has framed the box, its own window knows no
+    // frame; the parent's frame stands in for it. Where the platform gives
+    // the box its frame at once, that frame counts as well.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (parent && parent->windowHandle()) {
+        const QMargins parentFrame = parent->windowHandle()->frameMargins();
+        frame = QMargins(std::max(frame.left(), parentFrame.left()), std::max(frame.top(), parentFrame.top()),
+                         std::max(frame.right(), parentFrame.right()), std::max(frame.bottom(), parentFrame.bottom()));
+    }
     const QRect available = where->availableGeometry();
     const QSize room(available.width() - frame.left() - frame.right(),
                      available.height() - frame.top() - frame.bottom());
@@ -108,7 +113,9 @@ void MessageBox::cutToFit(const QRect &available, const QSize &room)
     qsizetype shown = std::max(1, maxHeight / lineHeight);
 
     // Each pass shows as many lines as the last one left room for; should
-    // the box wrap the lines once more, they are made shorter.
+    // the box wrap the lines once more, they are made shorter as well. Every
+    // pass measures the box it has just laid out, a wrapped one too, so the
+    // last text set is one that fits.
     for (int pass = 0; pass < 8; ++pass) {
         const QStringList lines = wrappedLines(m_message, label->font(), lineWidth);
         shown = std::min(shown, lines.size());
@@ -117,13 +124,16 @@ void MessageBox::cutToFit(const QRect &available, const QSize &room)
             kept.last() =
                 metrics.elidedText(kept.last() + lines.at(shown) + QStringLiteral("…"), Qt::ElideRight, lineWidth);
         setText(kept.join(QLatin1Char('\n')));
-        if (label->wordWrap()) {
-            lineWidth = std::max(1, lineWidth * 9 / 10);
-            continue;
-        }
+        // setText() gives the box its new fixed size; the layout settles it.
+        layout()->activate();
         const int excess = height() - maxHeight;
-        if (excess <= 0 || shown == 1)
+        if (excess <= 0)
             break;
+        const bool wraps = label->wordWrap();
+        if (shown == 1 && !wraps)
+            break;
+        if (wraps)
+            lineWidth = std::max(1, lineWidth * 9 / 10);
         shown = std::max<qsizetype>(1, shown - (excess + lineHeight - 1) / lineHeight);
     }
     label->setAccessibleName(m_message);

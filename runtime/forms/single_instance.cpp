@@ -5,15 +5,13 @@
 #include "single_instance.h"
 
 #include "companion_file.h"
-#include "dialogs.h"
-#include "drive_path.h"
 #include "form.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QLockFile>
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace rt {
@@ -25,7 +23,10 @@ const char *const Interface = "io.github.termika.Termika";
 // The run that holds the file answers at once; a little longer only for a
 // busy machine.
 constexpr int CallTimeoutMs = 5000;
-constexpr int ExitAlreadyOpen = 1;
+// How long a start waits for a holder that began at the same moment to
+// reach the bus, and how often it asks meanwhile.
+constexpr int AppearTimeoutMs = 3000;
+constexpr int AppearIntervalMs = 50;
 
 QDBusConnection bus()
 {
@@ -36,7 +37,8 @@ QDBusConnection bus()
 
 SingleInstance::SingleInstance(const QString &dataFile, QObject *parent)
     : QObject(parent)
-    , m_realPath(realFilePath(resolveDrivePath(dataFile)))
+    , m_realPath(realFilePath(dataFile))
+    , m_claim(m_realPath)
 {
 }
 
@@ -52,44 +54,32 @@ QString SingleInstance::serviceName() const
     return QLatin1String(Interface) + QLatin1String(".f") + fileKey(m_realPath);
 }
 
-bool SingleInstance::claim(const QString &alreadyOpen)
+FileClaim::Result SingleInstance::claim()
 {
-    if (lock()) {
+    const FileClaim::Result result = m_claim.take();
+    if (result == FileClaim::Result::Held) {
         // Reaching the bus takes a few milliseconds that the window's start
         // need not wait for; calls to Activate still arrive in this thread.
         m_busThread.reset(QThread::create([this] { offerOnBus(); }));
         m_busThread->start();
-        return true;
     }
-    if (askOtherRun()) {
-        m_exitCode = 0;
-        return false;
-    }
-    msgBox(alreadyOpen, OkOnly);
-    m_exitCode = ExitAlreadyOpen;
-    return false;
+    return result;
 }
 
-bool SingleInstance::lock()
+bool SingleInstance::bringOtherRunToFront()
 {
-    for (const QString &path :
-         {companionFile(m_realPath, QStringLiteral("lock")), stateFile(m_realPath, QStringLiteral("lock"))}) {
-        if (path.startsWith(stateDirectory()))
-            makeStateDirectory();
-        auto lockFile = std::make_unique<QLockFile>(path);
-        // Only a run that is gone leaves a stale lock; one that has been
-        // open for days is not stale.
-        lockFile->setStaleLockTime(0);
-        if (lockFile->tryLock(0)) {
-            m_lock = std::move(lockFile);
+    if (!bus().isConnected())
+        return false;
+    // Only a run of this user on this machine can be on this bus; for any
+    // other holder one question is enough.
+    const QDeadlineTimer deadline(holder().onThisMachineAsMe() || !holder().known ? AppearTimeoutMs : 0);
+    for (;;) {
+        if (askOtherRun())
             return true;
-        }
-        if (lockFile->error() == QLockFile::LockFailedError)
+        if (deadline.hasExpired())
             return false;
+        QThread::msleep(AppearIntervalMs);
     }
-    // Where no lock can be made at all, the file is edited unguarded, as
-    // it always was.
-    return true;
 }
 
 bool SingleInstance::askOtherRun()

@@ -4,22 +4,21 @@
 
 #pragma once
 
+#include "file_claim.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-class QLockFile;
 class QThread;
 
 namespace rt {
 
-// One editor per data file. The first run takes a lock file keyed to the
-// file's real path and offers itself on the session bus under a name made
-// from the same key; a later start on the same file asks that run to bring
-// its window to the front, or, where nobody answers, tells the user, and
-// ends without opening the file. A lock left by a run that was killed is
-// taken over; another directory is another glossary.
+// One editor per data file. The first run claims the file (FileClaim) and
+// offers itself on the session bus under a name made from the key of the
+// file's real path; a later start on the same file asks that run to bring
+// its window to the front. Another directory is another glossary.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,27 +28,27 @@ public:
     explicit SingleInstance(const QString &dataFile, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this run holds the file; false when it must end, with
-    // exitCode() as its status, after the other run came to the front or
-    // the user was shown alreadyOpen.
-    bool claim(const QString &alreadyOpen);
-    int exitCode() const { return m_exitCode; }
+    // Takes the file; a run that holds it offers itself on the bus.
+    FileClaim::Result claim();
+    const ClaimHolder &holder() const { return m_claim.holder(); }
 
-    QString realPath() const { return m_realPath; }
+    // Asks the run that holds the file to come to the front; true when it
+    // did. A run that started at the same moment may not be on the bus yet,
+    // so a holder of this user on this machine is given a moment to appear.
+    bool bringOtherRunToFront();
+
     QString serviceName() const;
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Activate();
 
 private:
-    bool lock();
     bool askOtherRun();
     void offerOnBus();
 
     QString m_realPath;
-    std::unique_ptr<QLockFile> m_lock;
+    FileClaim m_claim;
     std::unique_ptr<QThread> m_busThread;
-    int m_exitCode = 0;
 };
 
 } // namespace rt

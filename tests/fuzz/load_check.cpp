@@ -20,7 +20,8 @@ namespace {
 
 bool putFile(const QByteArray &bytes)
 {
-    const int fd = ::open(QFile::encodeName(datendatei()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(datendatei_pfad()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
@@ -40,7 +41,7 @@ QString unexpected(const char *where, int number)
 QString fieldReaderFault(qsizetype size)
 {
     try {
-        rt::InputFile in(datendatei());
+        rt::InputFile in(datendatei_pfad());
         // Every field takes at least one byte; more fields than bytes would
         // mean the reader stands still.
         for (qsizetype fields = 0; !in.atEnd(); ++fields) {

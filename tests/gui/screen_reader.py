@@ -10,18 +10,37 @@ text to a file instead of speaking it. Sound goes nowhere: the audio output
 is ALSA's null device. Orca talks to that speech-dispatcher as it would to a
 real one, in German.
 
-Orca refuses to start while another Orca of the same user runs (and would
-kill it when told to replace it), so sessions on one machine take turns
-through a lock file.
+Orca refuses to start while another Orca of the same user runs anywhere on
+the machine (and would kill it when told to replace it): it looks for one
+among the processes. So the test's Orca runs in a PID namespace of its own
+with a /proc of its own, where it sees no other; an ordinary user gets the
+namespace inside a user namespace that maps the user to itself. Where no
+namespace can be made, runs of the test take turns through a lock (an
+abstract socket, which leaves no file behind) and fail while an Orca of
+someone else's session runs.
 """
 
-import fcntl
 import os
+import socket
+import subprocess
 import time
 
 from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, wait_for
 
-LOCK_PATH = "/tmp/termika-orca-%d.lock" % os.getuid()
+LOCK_NAME = b"\0termika-orca-%d" % os.getuid()
+
+
+def namespace_prefix():
+    """The command that runs a program in a PID namespace of its own, or
+    None where this machine allows none."""
+    prefix = ["unshare"] + ([] if os.geteuid() == 0 else ["--map-current-user"])
+    prefix += ["--pid", "--fork", "--mount-proc", "--kill-child", "--"]
+    try:
+        works = subprocess.run(prefix + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=STEP_TIMEOUT).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        works = False
+    return prefix if works else None
 
 SPEECHD_CONF = """\
 LogLevel 3
@@ -54,32 +73,39 @@ class ScreenReader:
         self.mark = 0
         self.processes = []
         self.lock = None
+        self.namespace = None
 
     def __enter__(self):
-        self.lock = open(LOCK_PATH, "w")
+        self.namespace = namespace_prefix()
+        if self.namespace is None:
+            self._take_turn()
+        try:
+            self._start()
+        except BaseException as failure:
+            # Orca did not start or did not speak: its log says why.
+            self.__exit__(type(failure), failure, failure.__traceback__)
+            raise
+        return self
+
+    def _take_turn(self):
+        self.lock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         deadline = time.monotonic() + 6 * STEP_TIMEOUT
         while True:
             try:
-                fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                break
-            except BlockingIOError:
+                self.lock.bind(LOCK_NAME)
+                return
+            except OSError:
                 if time.monotonic() > deadline:
                     self.lock.close()
-                    raise GuiTestFailure("Ein anderer Orca-Test läuft zu lange")
+                    self.lock = None
+                    raise GuiTestFailure("another run of the Orca test has been running for too long")
                 time.sleep(0.2)
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
 
     def __exit__(self, exc_type, exc, tb):
         if exc_type is not None:
             for log in ("orca.log", "speechd.log"):
                 text = self.session._log(log)
-                if text:
-                    print("--- %s ---\n%s" % (log, text))
+                print("--- %s ---\n%s" % (log, text or "(empty)"))
         self.stop()
         return False
 
@@ -110,7 +136,7 @@ class ScreenReader:
                                        log="speechd.log"))
         env = dict(s.env)
         env["LANGUAGE"] = "de"
-        self.processes.append(s._spawn(["orca"], env=env, log="orca.log"))
+        self.processes.append(s._spawn((self.namespace or []) + ["orca"], env=env, log="orca.log"))
         # Orca greets once it is listening.
         self.wait_for_phrase("Bildschirmleser an.")
 
@@ -143,8 +169,8 @@ class ScreenReader:
                 at += 1
             return said[:at]
         try:
-            said = wait_for("die Ansage %r" % (phrases,), found)
+            said = wait_for("the phrases %r" % (phrases,), found)
         except GuiTestFailure:
-            raise GuiTestFailure("Orca sagt nicht %r, sondern %r" % (phrases, self.since_mark()))
+            raise GuiTestFailure("Orca does not say %r but %r" % (phrases, self.since_mark()))
         self.mark += len(said)
         return said

@@ -33,7 +33,16 @@ TERM_WIDTH = 20
 EXPLANATION_WIDTH = 50
 
 
+# ctest's SKIP_RETURN_CODE for the runs: a run ends with it only when it
+# cannot run as the user the suite runs as, and says why.
+SKIP_RETURN_CODE = 77
+
+
 class GuiTestFailure(Exception):
+    pass
+
+
+class GuiTestSkipped(Exception):
     pass
 
 
@@ -96,6 +105,10 @@ class Session:
     # -- set-up and tear-down -------------------------------------------
 
     def __enter__(self):
+        if self.ordinary_user and os.geteuid() != 0:
+            # Under root (CI) this never skips.
+            raise GuiTestSkipped("needs root: the program runs as the user nobody (%d) on files the test "
+                                 "chowns to it, and only root may switch users and give files away" % NOBODY)
         self.dir = tempfile.mkdtemp(prefix="termika-gui-")
         self.work = os.path.join(self.dir, "arbeit")
         os.mkdir(self.work)
@@ -481,13 +494,16 @@ class Picture:
 def main(runs):
     """Runs the named run (sys.argv[2]) of the table runs with the binary sys.argv[1]."""
     if len(sys.argv) != 3 or sys.argv[2] not in runs:
-        sys.stderr.write("Aufruf: %s PROGRAMM {%s}\n" % (sys.argv[0], "|".join(runs)))
+        sys.stderr.write("usage: %s PROGRAM {%s}\n" % (sys.argv[0], "|".join(runs)))
         return 2
     started = time.monotonic()
     try:
         runs[sys.argv[2]](sys.argv[1])
     except GuiTestFailure as failure:
-        sys.stderr.write("FEHLER in %s: %s\n" % (sys.argv[2], failure))
+        sys.stderr.write("FAILED in %s: %s\n" % (sys.argv[2], failure))
         return 1
-    print("%s: bestanden in %.1f s" % (sys.argv[2], time.monotonic() - started))
+    except GuiTestSkipped as reason:
+        print("SKIPPED %s: %s" % (sys.argv[2], reason))
+        return SKIP_RETURN_CODE
+    print("%s: passed in %.1f s" % (sys.argv[2], time.monotonic() - started))
     return 0

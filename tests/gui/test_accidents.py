@@ -104,7 +104,7 @@ def interrupted_run(binary, end, answer, restored):
         check_equal(s.data(), file_bytes(THREE), "begriffe.txt nach dem Ende durch das Signal")
         check_equal(read(os.path.join(s.work, COPY)), file_bytes(THREE + [IGEL]), "die Kopie der Änderungen")
         # A temporary file of a save that the signal cut short.
-        stray = os.path.join(s.work, ".begriffe.txt.Ab12Cd")
+        stray = os.path.join(s.work, ".begriffe.txt.termika-Ab12Cd")
         with open(stray, "wb") as f:
             f.write(b"halb")
 

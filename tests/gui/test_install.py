@@ -115,8 +115,11 @@ def deb(build, scratch):
         check("./usr/" + path in contents, "das Paket enthält /usr/%s nicht" % path)
 
     # Debian's own checks: no error and no warning (notes are allowed).
+    # lintian leaves a cache file in its temporary directory; that one is
+    # the scratch directory, which goes at the end.
     lintian = subprocess.run(["lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", package],
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300,
+                             env=dict(os.environ, TMPDIR=scratch))
     check(lintian.returncode == 0, "lintian beanstandet das Paket:\n" + lintian.stdout.decode(errors="replace"))
 
     root = os.path.join(scratch, "wurzel")

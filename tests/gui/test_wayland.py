@@ -19,6 +19,7 @@ Usage: test_wayland.py PROGRAM smoke
 import sys
 
 import accessible
+from gi.repository import GLib
 from termika_gui import Session, check_equal, file_bytes, main, wait_for
 
 THREE = [
@@ -29,7 +30,7 @@ THREE = [
 
 
 def press(root, caption):
-    button = wait_for("die Schaltfläche " + repr(caption), lambda: accessible.find(root, caption, "push button"))
+    button = wait_for("the button " + repr(caption), lambda: accessible.find(root, caption, "push button"))
     accessible.do_action(button, "Press")
 
 
@@ -37,13 +38,20 @@ def message_box(app):
     def probe():
         boxes = [w for _, w in accessible.windows(app) if accessible.role(w) in ("alert", "dialog")]
         return boxes[0] if boxes else None
-    box = wait_for("ein Meldungsfenster", probe)
+    box = wait_for("a message box", probe)
     return box, box.name, [t for t in accessible.texts(box) if t]
 
 
 def wait_closed(app, box_title):
-    wait_for("das Schließen von " + repr(box_title),
-             lambda: all(accessible.role(w) not in ("alert", "dialog") for _, w in accessible.windows(app)))
+    def closed():
+        try:
+            return all(accessible.role(w) not in ("alert", "dialog") for _, w in accessible.windows(app))
+        except GLib.Error as error:
+            # The box went while the probe was asking for it: what this waits for.
+            if "No such object path" in str(error):
+                return True
+            raise
+    wait_for("the closing of " + repr(box_title), closed)
 
 
 def smoke(binary):
@@ -53,9 +61,9 @@ def smoke(binary):
     with Session(binary, "wayland", data=file_bytes(THREE)) as s:
         s.start()
         app = accessible.application(s.env, s.app.pid)
-        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
         expected = ["Apfel", "Maus", "Zebra"]
-        wait_for("die drei Begriffe in der Liste",
+        wait_for("the three terms in the list",
                  lambda: accessible.list_items(accessible.find(window, "Begriffe", "list")) == expected)
 
         for name, text in (("Begriff", term), ("Erklärung", written)):
@@ -64,16 +72,16 @@ def smoke(binary):
         press(window, "Erfasste Daten übernehmen")
         box, title, texts = message_box(app)
         check_equal((title, texts), ("Termika", ["Datensatz zum Begriff %s wurde übernommen!" % term]),
-                    "Bestätigung")
+                    "confirmation")
         press(box, "OK")
         wait_closed(app, title)
 
         press(window, "Ende")
         box, title, texts = message_box(app)
-        check_equal((title, texts), ("Sätze speichern", ["Sollen die Datensätze gespeichert werden"]), "Frage")
+        check_equal((title, texts), ("Sätze speichern", ["Sollen die Datensätze gespeichert werden"]), "question")
         press(box, "OK")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(s.data(), file_bytes(THREE + [(term, explanation)]), "Inhalt von begriffe.txt")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(s.data(), file_bytes(THREE + [(term, explanation)]), "contents of begriffe.txt")
 
 
 if __name__ == "__main__":

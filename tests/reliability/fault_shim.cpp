@@ -13,7 +13,7 @@
 //                         (kill-mid: write half of the buffer, then die)
 //   TERMIKA_FAULT_NTH     which matching call, counting from 1 (default 1)
 //   TERMIKA_FAULT_MATCH   a text the file's path must contain
-//                         (default "/.begriffe.txt.", the save's temporary
+//                         (default "/.begriffe.txt.termika-", the save's temporary
 //                         file, not the copy of unsaved changes beside it;
 //                         for rename the old name is looked at)
 //
@@ -38,7 +38,7 @@ struct Plan
     Action action = Action::None;
     int error = 0;
     long nth = 1;
-    const char *match = "/.begriffe.txt.";
+    const char *match = "/.begriffe.txt.termika-";
 };
 
 Plan readPlan()

@@ -40,5 +40,6 @@ inline QStringList newList()
 // Temporary files of a save that did not finish.
 inline QStringList strayTemporaries(const QString &dir)
 {
-    return QDir(dir).entryList({QStringLiteral(".begriffe.txt.??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(dir).entryList({QStringLiteral(".begriffe.txt.termika-??????")},
+                               QDir::Files | QDir::Hidden | QDir::System);
 }

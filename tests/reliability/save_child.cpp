@@ -20,6 +20,9 @@ bool SaveChild::run(const QString &dataDir)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TERMIKA_SAVE_DIR"), dataDir);
     env.insert(QStringLiteral("TERMIKA_SAVE_REPORT"), reportPath);
+    // The child's own temporary directory goes inside this one: a child that
+    // ends through the program's exit, or is killed, cannot remove it.
+    env.insert(QStringLiteral("TMPDIR"), reportDir.path());
     env.insert(QStringLiteral("TERMIKA_SAVE_ATTEMPTS"), QString::number(attempts));
     env.insert(QStringLiteral("TERMIKA_SAVE_TERM"), term);
     env.insert(QStringLiteral("TERMIKA_SAVE_TEXT"), text);

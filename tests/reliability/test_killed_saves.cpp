@@ -7,7 +7,7 @@
 // the new one, whole, and the next start loads exactly that, whatever
 // temporary files the killed saves left behind.
 //
-// The window leaves those leftovers (.begriffe.txt.XXXXXX) alone: only the
+// The window leaves those leftovers (.begriffe.txt.termika-XXXXXX) alone: only the
 // program's start removes them, once it holds the file's lock. The loader
 // opens begriffe.txt alone, so they never pass for data. The killed run's
 // changes wait in the copy of unsaved changes, which the next start offers.
@@ -15,6 +15,11 @@
 #include "glossaries.h"
 #include "save_child.h"
 
+#include "companion_file.h"
+#include "recovery_copy.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -26,11 +31,20 @@ class TestKilledSaves : public QObject
 private slots:
     void killedSave_data();
     void killedSave();
+    void killedRewriteInPlace_data();
+    void killedRewriteInPlace();
 };
 
 namespace {
 
 enum class Leftover { Empty, Part, Whole, None };
+
+void setModified(const QString &path, int secondsFromNow)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow), QFileDevice::FileModificationTime));
+}
 
 constexpr int Rounds = 3;
 
@@ -110,9 +124,18 @@ void TestKilledSaves::killedSave()
         WindowFixture next;
         QVERIFY(QDir::setCurrent(dir.path()));
         next.dialogs.answer({rt::AnswerNo});
+        // A save that got as far as the rename made begriffe.txt newer than
+        // the copy. The file system's clock ticks coarsely, so the times
+        // are set apart by hand: the copy half an hour ago, an old file an
+        // hour ago.
+        const QString copy = dir.filePath(QStringLiteral(".begriffe.txt.ungespeichert"));
+        setModified(copy, -1800);
+        if (!replaced)
+            setModified(dir.filePath(QStringLiteral("begriffe.txt")), -3600);
+        const QString question = restoreQuestion(copy, replaced).text;
         next.start(std::nullopt);
         QVERIFY(!next.w().isUnloaded());
-        QCOMPARE(next.dialogs.texts(), QStringList({restoreQuestion.text}));
+        QCOMPARE(next.dialogs.texts(), QStringList({question}));
         QCOMPARE(int(next.w().tabelle.anzahl), records.size());
         for (int k = 0; k < records.size(); ++k)
             QCOMPARE(next.w().tabelle.daten(std::int16_t(k + 1)).begriff.text().trimmed(), records.at(k).first);
@@ -130,6 +153,60 @@ void TestKilledSaves::killedSave()
     records.append({finish.term, finish.text});
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), fileOf(records));
     QCOMPARE(strayTemporaries(dir.path()), leftovers);
+}
+
+void TestKilledSaves::killedRewriteInPlace_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("done"); // the new contents were synced
+
+    QTest::newRow("mid-write") << "write"
+                               << "kill-mid" << false;
+    QTest::newRow("after the flush, before the copies went") << "fdatasync"
+                                                             << "kill-after" << true;
+}
+
+void TestKilledSaves::killedRewriteInPlace()
+{
+    // A file with a second name is rewritten where it is; a run killed in
+    // the middle leaves it torn, and the next start puts the old contents
+    // back from the state directory. Killed once the new contents were
+    // synced, it leaves them, and the start keeps them.
+    QFETCH(QString, call);
+    QFETCH(QString, action);
+    QFETCH(bool, done);
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    // An empty glossary, so that half the new contents tear the file.
+    WorkDir dir;
+    dir.write(QStringLiteral("begriffe.txt"), QByteArray());
+    const QString second = QStringLiteral("zweiter-name.txt");
+    QCOMPARE(::link(QFile::encodeName(dir.filePath(QStringLiteral("begriffe.txt"))).constData(),
+                    QFile::encodeName(dir.filePath(second)).constData()),
+             0);
+    SaveChild child;
+    child.term = addedRecord().first;
+    child.text = addedRecord().second;
+    child.fault = {{QStringLiteral("TERMIKA_FAULT_CALL"), call},
+                   {QStringLiteral("TERMIKA_FAULT_ACTION"), action},
+                   {QStringLiteral("TERMIKA_FAULT_MATCH"), QStringLiteral("/begriffe.txt")}};
+    QVERIFY(child.run(dir.path()));
+    QVERIFY2(child.crashed && child.exitCode == SIGKILL, child.output.constData());
+    const QString real = rt::realFilePath(dir.filePath(QStringLiteral("begriffe.txt")));
+    const QString old = rt::stateFile(real, QStringLiteral("alt"));
+    QVERIFY(QFileInfo::exists(old));
+    const QByteArray added = fileOf({addedRecord()});
+    QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), done ? added : added.left(added.size() / 2));
+
+    QVERIFY(QDir::setCurrent(dir.path()));
+    reste_entfernen();
+    const QByteArray expected = done ? added : QByteArray();
+    QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), expected);
+    QCOMPARE(dir.read(second), expected);
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(!QFileInfo::exists(rt::stateFile(real, QStringLiteral("neu"))));
+    qunsetenv("XDG_STATE_HOME");
 }
 
 QTEST_MAIN(TestKilledSaves)

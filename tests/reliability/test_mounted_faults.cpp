@@ -89,7 +89,7 @@ void TestMountedFaults::fullFileSystem()
     QString why;
     const auto disk = ScratchDisk::tmpfs(f.dir.filePath(QStringLiteral("disk")), "size=64k,mode=0755", &why);
     if (!disk)
-        QSKIP(qPrintable(QStringLiteral("full file system not tested, ") + why));
+        SCRATCH_DISK_MISSING(QStringLiteral("full file system not tested, ") + why);
     writeOldGlossary(disk->path());
 
     QVERIFY2(disk->fill(QStringLiteral("ballast")), "the small disk did not fill up");
@@ -127,7 +127,7 @@ void TestMountedFaults::readOnlyDirectory()
             writeOldGlossary(mount->path());
     }
     if (!mount)
-        QSKIP(qPrintable(QStringLiteral("read-only directory not tested, ") + why));
+        SCRATCH_DISK_MISSING(QStringLiteral("read-only directory not tested, ") + why);
     QVERIFY2(mount->setReadOnly(true, &why), qPrintable(why));
 
     startWithOldGlossary(f, mount->path());

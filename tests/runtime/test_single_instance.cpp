@@ -3,14 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // One editor per data file, without a session bus: a second claim on the
-// same file, by whatever path, is refused with a message; another
-// directory, or a lock left by a run that is gone, is no obstacle.
+// same file, by whatever path, is refused; another directory, or a lock file
+// left by a run that is gone, whatever it holds, is no obstacle.
 
+#include "drive_path.h"
 #include "scripted_dialogs.h"
 #include "single_instance.h"
 #include "work_dir.h"
 
-#include <QLockFile>
 #include <QTest>
 
 #include <sys/wait.h>
@@ -19,14 +19,13 @@
 namespace {
 
 const QString Lock = QStringLiteral(".begriffe.txt.lock");
-const QString AlreadyOpen =
-    QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
+using Result = rt::FileClaim::Result;
 
 // Claims the file of the current directory.
-std::unique_ptr<rt::SingleInstance> claimHere(bool *claimed)
+std::unique_ptr<rt::SingleInstance> claimHere(Result *result)
 {
-    auto instance = std::make_unique<rt::SingleInstance>(QStringLiteral("a:begriffe.txt"));
-    *claimed = instance->claim(AlreadyOpen);
+    auto instance = std::make_unique<rt::SingleInstance>(rt::resolveDrivePath(QStringLiteral("a:begriffe.txt")));
+    *result = instance->claim();
     return instance;
 }
 
@@ -40,6 +39,7 @@ private slots:
     void secondClaimRefused_data();
     void secondClaimRefused();
     void otherDirectoryIsOtherGlossary();
+    void lockOfARunThatIsGone_data();
     void lockOfARunThatIsGone();
     void linkThatLoops();
 };
@@ -83,9 +83,9 @@ void TestSingleInstance::secondClaimRefused()
     if (!fileName.isEmpty())
         dir.write(fileName, "\"Haus\"\r\n\"Gebäude\"\r\n");
     ScriptedDialogs dialogs;
-    bool first = false;
+    Result first = Result::Refused;
     const auto holder = claimHere(&first);
-    QVERIFY(first);
+    QCOMPARE(first, Result::Held);
     // Named after the file's real name.
     const QString lock = QLatin1Char('.') + (fileName.isEmpty() ? QStringLiteral("begriffe.txt") : fileName) + ".lock";
     QVERIFY(dir.exists(lock));
@@ -96,12 +96,16 @@ void TestSingleInstance::secondClaimRefused()
         QVERIFY(QDir(dir.path()).mkpath(secondDir));
     }
     QVERIFY(QDir::setCurrent(dir.filePath(secondDir)));
-    bool second = true;
+    Result second = Result::Held;
     const auto refused = claimHere(&second);
-    QVERIFY(!second);
-    QCOMPARE(refused->exitCode(), 1);
-    QCOMPARE(dialogs.shown, QList<ScriptedDialogs::Shown>({box(AlreadyOpen)}));
+    QCOMPARE(second, Result::Refused);
+    QVERIFY(!refused->bringOtherRunToFront());
+    QCOMPARE(dialogs.shown, QList<ScriptedDialogs::Shown>());
     QCOMPARE(refused->serviceName(), holder->serviceName());
+    // The holder says who it is, for the message of the refused start.
+    QVERIFY(refused->holder().known);
+    QCOMPARE(refused->holder().pid, qint64(::getpid()));
+    QVERIFY(refused->holder().onThisMachineAsMe());
     // The refused start leaves the lock and the file alone.
     QVERIFY(dir.exists(lock));
     if (!fileName.isEmpty())
@@ -112,13 +116,13 @@ void TestSingleInstance::otherDirectoryIsOtherGlossary()
 {
     WorkDir one;
     ScriptedDialogs dialogs;
-    bool claimed = false;
+    Result claimed = Result::Refused;
     const auto first = claimHere(&claimed);
-    QVERIFY(claimed);
+    QCOMPARE(claimed, Result::Held);
     {
         WorkDir two;
         const auto second = claimHere(&claimed);
-        QVERIFY(claimed);
+        QCOMPARE(claimed, Result::Held);
         QVERIFY(second->serviceName() != first->serviceName());
         QVERIFY(two.exists(Lock));
     }
@@ -126,29 +130,55 @@ void TestSingleInstance::otherDirectoryIsOtherGlossary()
     QVERIFY(one.exists(Lock));
 }
 
+void TestSingleInstance::lockOfARunThatIsGone_data()
+{
+    // What a run that was killed, or a power cut, leaves in the lock file.
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("childClaims");
+
+    QTest::newRow("killed run, no file yet") << QByteArray() << false << true;
+    QTest::newRow("killed run beside its file") << QByteArray() << true << true;
+    QTest::newRow("empty lock file") << QByteArray() << true << false;
+    QTest::newRow("one byte") << QByteArray("1") << true << false;
+    QTest::newRow("cut line") << QByteArray("12345 0 17") << true << false;
+    QTest::newRow("garbage") << QByteArray("\xff\x00\x01 kein Inhalt\n\n") << false << false;
+    QTest::newRow("pid of this very run") << QByteArray::number(qint64(::getpid())) + " 0 1 localhost\n"
+                                          << true << false;
+}
+
 void TestSingleInstance::lockOfARunThatIsGone()
 {
+    QFETCH(QByteArray, left);
+    QFETCH(bool, withFile);
+    QFETCH(bool, childClaims);
     WorkDir dir;
-    // A run that took the lock and was killed: its process is gone.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        QLockFile lock(dir.filePath(Lock));
-        ::_exit(lock.tryLock(0) ? 0 : 1);
+    if (withFile)
+        dir.write(QStringLiteral("begriffe.txt"), "\"Haus\"\r\n\"Gebäude\"\r\n");
+    if (childClaims) {
+        // A run that took the lock and was killed: its process is gone.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Result result = Result::Refused;
+            const auto instance = claimHere(&result);
+            ::_exit(result == Result::Held ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QCOMPARE(status, 0);
+    } else {
+        dir.write(Lock, left);
+        QVERIFY(QFile::setPermissions(dir.filePath(Lock), QFile::ReadOwner | QFile::WriteOwner));
     }
-    int status = -1;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QCOMPARE(status, 0);
     QVERIFY(dir.exists(Lock));
 
     ScriptedDialogs dialogs;
-    bool claimed = false;
+    Result claimed = Result::Refused;
     {
         const auto instance = claimHere(&claimed);
-        QVERIFY(claimed);
+        QCOMPARE(claimed, Result::Held);
         QCOMPARE(dialogs.shown, QList<ScriptedDialogs::Shown>());
-        qint64 pid = 0;
-        QVERIFY(QLockFile(dir.filePath(Lock)).getLockInfo(&pid, nullptr, nullptr));
-        QCOMPARE(pid, qint64(::getpid()));
+        QVERIFY(dir.read(Lock).startsWith(QByteArray::number(qint64(::getpid())) + ' '));
     }
     // An orderly end takes the lock away.
     QVERIFY(!dir.exists(Lock));
@@ -161,9 +191,9 @@ void TestSingleInstance::linkThatLoops()
     WorkDir dir;
     QVERIFY(QFile::link(QStringLiteral("begriffe.txt"), dir.filePath(QStringLiteral("begriffe.txt"))));
     ScriptedDialogs dialogs;
-    bool claimed = false;
+    Result claimed = Result::Refused;
     const auto instance = claimHere(&claimed);
-    QVERIFY(claimed);
+    QCOMPARE(claimed, Result::Held);
     QVERIFY(dir.exists(Lock));
     QCOMPARE(dialogs.shown, QList<ScriptedDialogs::Shown>());
 }

@@ -4,6 +4,7 @@
 
 #include "companion_file.h"
 #include "file_calls.h"
+#include "own_files.h"
 #include "record_table.h"
 #include "recovery_copy.h"
 #include "scratch_disk.h"
@@ -130,25 +131,28 @@ private slots:
 void TestDataFileSaving::permissionBitsKept_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("error");
 
-    QTest::newRow("owner only 0600") << 0600;
-    QTest::newRow("group readable 0640") << 0640;
-    QTest::newRow("world readable 0644") << 0644;
-    QTest::newRow("read-only file 0444") << 0444;
-    QTest::newRow("executable 0755") << 0755;
+    QTest::newRow("owner only 0600") << 0600 << 0;
+    QTest::newRow("group readable 0640") << 0640 << 0;
+    QTest::newRow("world readable 0644") << 0644 << 0;
+    // Write-protected for everyone, root too.
+    QTest::newRow("read-only file 0444") << 0444 << 70;
+    QTest::newRow("executable 0755") << 0755 << 0;
 }
 
 void TestDataFileSaving::permissionBitsKept()
 {
     QFETCH(int, mode);
+    QFETCH(int, error);
     WorkDir dir;
     dir.write(FileName, records(2, QStringLiteral("Alt")));
     QCOMPARE(::chmod(QFile::encodeName(dir.filePath(FileName)).constData(), mode_t(mode)), 0);
 
     RecordTable table;
     fill(table, 3, QStringLiteral("Neu"));
-    QCOMPARE(save(table), 0);
-    QCOMPARE(dir.read(FileName), records(3, QStringLiteral("Neu")));
+    QCOMPARE(save(table), error);
+    QCOMPARE(dir.read(FileName), records(error ? 2 : 3, error ? QStringLiteral("Alt") : QStringLiteral("Neu")));
     QCOMPARE(QString::number(modeOf(dir.filePath(FileName)), 8), QString::number(mode, 8));
 }
 
@@ -267,7 +271,7 @@ void TestDataFileSaving::fullDiskKeepsOldFile()
     QString why;
     const auto disk = smallDisk(work, options.toLatin1(), &why);
     if (!disk)
-        QSKIP(qPrintable(why));
+        SCRATCH_DISK_MISSING(why);
 
     const QByteArray old = records(3, QStringLiteral("Alt"));
     writeFile(disk->filePath(FileName), old);
@@ -302,7 +306,7 @@ void TestDataFileSaving::readOnlyLocationKeepsOldFile()
     QString why;
     const auto disk = smallDisk(work, "size=64k", &why);
     if (!disk)
-        QSKIP(qPrintable(why));
+        SCRATCH_DISK_MISSING(why);
 
     const QByteArray old = records(3, QStringLiteral("Alt"));
     writeFile(disk->filePath(FileName), old);
@@ -337,7 +341,7 @@ void TestDataFileSaving::asOrdinaryUser()
     QFETCH(int, dirMode);
     QFETCH(int, error);
     if (::geteuid() != 0)
-        QSKIP("taking the part of another user needs root");
+        QSKIP("needs root: the save runs as the user nobody, and only root may switch users");
 
     WorkDir work;
     const QString dir = work.filePath(QStringLiteral("daten"));
@@ -395,24 +399,30 @@ void TestDataFileSaving::hardLinkSeesNewContents()
 void TestDataFileSaving::leftoversOfCutSavesRemoved()
 {
     // A run killed in the middle of a rewrite in place, and others killed
-    // between writing and renaming their temporary files.
+    // between writing and renaming their temporary files; beside them files
+    // of the user's with names of the same shape, which stay.
     WorkDir dir;
     const QByteArray old = records(3, QStringLiteral("Alt"));
-    dir.write(FileName, records(5, QStringLiteral("Neu")).left(100));
-    const QString backup = rt::stateFile(rt::realFilePath(dir.filePath(FileName)), QStringLiteral("alt"));
-    rt::makeStateDirectory();
-    writeFile(backup, old);
-    const QStringList strays{QStringLiteral(".begriffe.txt.Ab12Cd"),
-                             QStringLiteral("..begriffe.txt.ungespeichert.x1Y2z3")};
-    const QStringList kept{QStringLiteral(".begriffe.txt.ungespeichert"),
-                           QStringLiteral(".begriffe.txt.zu-lang-fuer-eine"), QStringLiteral("andere.txt.Ab12Cd")};
+    const QByteArray written = records(5, QStringLiteral("Neu"));
+    dir.write(FileName, written.left(100) + old.mid(100));
+    const QString real = rt::realFilePath(dir.filePath(FileName));
+    QVERIFY(rt::makePrivateDirectory(rt::stateDirectory()));
+    writeFile(rt::stateFile(real, QStringLiteral("alt")), old);
+    writeFile(rt::stateFile(real, QStringLiteral("neu")), written);
+    const QStringList strays{QStringLiteral(".begriffe.txt.termika-Ab12Cd"),
+                             QStringLiteral(".begriffe.txt.ungespeichert.termika-x1Y2z3")};
+    const QStringList kept{
+        QStringLiteral(".begriffe.txt.ungespeichert"),   QStringLiteral(".begriffe.txt.Ab12Cd"),
+        QStringLiteral(".begriffe.txt.backup"),          QStringLiteral(".begriffe.txt.sicher"),
+        QStringLiteral(".begriffe.txt.termika-zu-lang"), QStringLiteral("andere.txt.termika-Ab12Cd")};
     for (const QString &name : strays + kept)
         dir.write(name, "x");
 
     reste_entfernen();
 
     QCOMPARE(dir.read(FileName), old);
-    QVERIFY(!QFileInfo::exists(backup));
+    QVERIFY(!QFileInfo::exists(rt::stateFile(real, QStringLiteral("alt"))));
+    QVERIFY(!QFileInfo::exists(rt::stateFile(real, QStringLiteral("neu"))));
     QStringList left = kept + QStringList{FileName};
     left.sort();
     QCOMPARE(entries(dir.path()), left);

@@ -7,6 +7,9 @@
 #include "runtime_error.h"
 #include "scripted_dialogs.h"
 
+#include <QFileInfo>
+#include <QLocale>
+
 #include <QStringList>
 
 // The window's texts as the tests expect them, written once: the buttons'
@@ -27,11 +30,21 @@ inline const QString idleAbbrechen = QStringLiteral("Programm &abbrechen");
 inline const ScriptedDialogs::Shown saveQuestion =
     box(QStringLiteral("Sollen die Datensätze gespeichert werden"), rt::OkCancel, QStringLiteral("Sätze speichern"));
 
-// What a start asks when a run left unsaved changes behind.
-inline const ScriptedDialogs::Shown restoreQuestion =
-    box(QStringLiteral(
-            "Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\nSollen sie wiederhergestellt werden?"),
-        rt::YesNo);
+// What a start asks when a run left unsaved changes behind in that copy:
+// when it wrote them, and whether begriffe.txt changed after that.
+inline ScriptedDialogs::Shown restoreQuestion(const QString &copy, bool fileNewer = false)
+{
+    const QString when =
+        QLocale(QLocale::German).toString(QFileInfo(copy).lastModified(), QStringLiteral("dd.MM.yyyy, HH:mm"));
+    return box(QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\nSie stammen vom ")
+                   + when + QStringLiteral(" Uhr.\r\n")
+                   + (fileNewer
+                          ? QStringLiteral("Die Datei begriffe.txt wurde danach noch geändert; wer die Änderungen "
+                                           "wiederherstellt und speichert, ersetzt diesen neueren Inhalt.\r\n")
+                          : QString())
+                   + QStringLiteral("Sollen sie wiederhergestellt werden?"),
+               rt::YesNo);
+}
 
 // The message of a failed save as the user must read it: the number, then
 // on a second line the cause and what to do.

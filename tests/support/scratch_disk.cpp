@@ -18,8 +18,8 @@ namespace {
 bool mountOrSay(const char *source, const QString &at, const char *type, unsigned long flags, const QByteArray &options,
                 QString *why)
 {
-    if (::geteuid() != 0) {
-        *why = QStringLiteral("not run as root: mounting a file system for the test takes CAP_SYS_ADMIN");
+    if (!ScratchDisk::runAsRoot()) {
+        *why = QStringLiteral("needs root: mounting a file system for the test takes CAP_SYS_ADMIN");
         return false;
     }
     if (::mount(source, QFile::encodeName(at).constData(), type, flags,
@@ -32,6 +32,11 @@ bool mountOrSay(const char *source, const QString &at, const char *type, unsigne
 }
 
 } // namespace
+
+bool ScratchDisk::runAsRoot()
+{
+    return ::geteuid() == 0;
+}
 
 std::unique_ptr<ScratchDisk> ScratchDisk::tmpfs(const QString &at, const QByteArray &options, QString *why)
 {

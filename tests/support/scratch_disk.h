@@ -9,6 +9,15 @@
 
 #include <memory>
 
+// Ends a test whose disk could not be mounted: without root it skips and
+// says why; as root, where every case must run, it fails.
+#define SCRATCH_DISK_MISSING(why)                                                                                      \
+    do {                                                                                                               \
+        if (ScratchDisk::runAsRoot())                                                                                  \
+            QFAIL(qPrintable(why));                                                                                    \
+        QSKIP(qPrintable(why));                                                                                        \
+    } while (false)
+
 // A file system mounted for one test, so that saving fails for real, and
 // lazily unmounted when the object goes: a small tmpfs, or a bind mount of
 // a directory (onto itself, to make that directory read-only in place).
@@ -20,6 +29,7 @@ public:
     // tmpfs options such as "size=64k" or "size=64k,nr_inodes=2".
     static std::unique_ptr<ScratchDisk> tmpfs(const QString &at, const QByteArray &options, QString *why);
     static std::unique_ptr<ScratchDisk> bind(const QString &from, const QString &at, QString *why);
+    static bool runAsRoot();
     ~ScratchDisk();
     ScratchDisk(const ScratchDisk &) = delete;
     ScratchDisk &operator=(const ScratchDisk &) = delete;

@@ -11,6 +11,7 @@
 #include "command_button.h"
 #include "text_box.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
@@ -38,6 +39,7 @@ private slots:
     void orderlyEndRemovesCopy();
     void restoreAtStart_data();
     void restoreAtStart();
+    void damagedCopy_data();
     void damagedCopy();
 };
 
@@ -167,10 +169,15 @@ void TestRecovery::restoreAtStart()
     const Records unsaved = {{"Maus", "Nagetier"}, {"Öl", "Schmierstoff"}};
     WindowFixture f;
     f.dir.write(Copy, fileOf(unsaved));
+    // Written an hour before begriffe.txt: the question says so.
+    QFile copy(f.dir.filePath(Copy));
+    QVERIFY(copy.open(QIODevice::ReadWrite));
+    QVERIFY(copy.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    copy.close();
+    QList<Shown> expected{restoreQuestion(f.dir.filePath(Copy), withFile)};
     f.dialogs.answer({answer});
     f.start(withFile ? std::optional<QByteArray>(zebraApfelMaus()) : std::nullopt);
 
-    QList<Shown> expected{restoreQuestion};
     if (!restore && !withFile)
         expected << beepSound() << box(QStringLiteral("Es ist noch keine Datei angelegt worden"));
     QCOMPARE(f.dialogs.shown, expected);
@@ -192,17 +199,37 @@ void TestRecovery::restoreAtStart()
     QCOMPARE(f.fileBytes(), restore ? fileOf(unsaved) : withFile ? zebraApfelMaus() : QByteArray());
 }
 
+void TestRecovery::damagedCopy_data()
+{
+    QTest::addColumn<QByteArray>("copy");
+
+    QByteArray fifty;
+    for (int i = 1; i <= 51; ++i)
+        fifty += fileOf({{QStringLiteral("Wort%1").arg(i), QStringLiteral("Erklärung")}});
+    QTest::newRow("cut between a term and its explanation") << fileOf({{"Maus", "Nagetier"}}).left(24);
+    QTest::newRow("fifty-one records") << fifty;
+}
+
 void TestRecovery::damagedCopy()
 {
-    // A copy that ends between a term and its explanation is a load error
-    // like any other: the run ends, and the copy goes with it.
+    // A copy that cannot be loaded is put aside under a name that says so,
+    // the user is told, and begriffe.txt loads as usual.
+    QFETCH(QByteArray, copy);
     WindowFixture f;
-    f.dir.write(Copy, fileOf({{"Maus", "Nagetier"}}).left(24));
+    f.dir.write(Copy, copy);
     f.dialogs.answer({rt::AnswerYes});
     f.start(zebraApfelMaus());
-    QCOMPARE(f.dialogs.shown, QList<Shown>({restoreQuestion, box(QStringLiteral("sonstiger Fehler, Nr. 62"))}));
-    QVERIFY(f.w().isUnloaded());
+    const QString aside = f.dir.filePath(Copy) + QStringLiteral(".beschaedigt");
+    QCOMPARE(f.dialogs.texts().size(), 2);
+    QCOMPARE(f.dialogs.texts().at(1),
+             QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und können nicht "
+                            "wiederhergestellt werden.\r\nSie bleiben in ")
+                 + aside + QStringLiteral(" erhalten; Termika lädt begriffe.txt wie gewohnt."));
+    QVERIFY(!f.w().isUnloaded());
     QVERIFY(!f.dir.exists(Copy));
+    QVERIFY(QFileInfo::exists(aside));
+    QCOMPARE(f.listTexts(), QStringList({"Apfel               ", "Maus                ", "Zebra               "}));
+    QCOMPARE(f.w().geaendert, rt::False);
     QCOMPARE(f.fileBytes(), zebraApfelMaus());
 }
 

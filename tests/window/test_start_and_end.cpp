@@ -333,7 +333,7 @@ void TestStartAndEnd::failedSave()
     if (diskFull) {
         disk = ScratchDisk::tmpfs(f.dir.path(), "size=64k", &why);
         if (!disk)
-            QSKIP(qPrintable(why));
+            SCRATCH_DISK_MISSING(why);
         QVERIFY(disk->enter());
     }
     const QByteArray before = zebraApfelMaus();
@@ -346,7 +346,7 @@ void TestStartAndEnd::failedSave()
     } else {
         disk = ScratchDisk::bind(f.dir.path(), f.dir.path(), &why);
         if (!disk)
-            QSKIP(qPrintable(why));
+            SCRATCH_DISK_MISSING(why);
         QVERIFY2(disk->setReadOnly(true, &why), qPrintable(why));
         QVERIFY(disk->enter());
     }

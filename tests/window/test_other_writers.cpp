@@ -1,0 +1,220 @@
+// SPDX-FileCopyrightText: 2026 Termika contributors
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What others do to begriffe.txt and its copy while a run edits it, or
+// after one was cut short: another program writes the file, the copy has
+// no place to go, a cut rewrite meets a file that was changed since.
+
+#include "window_fixture.h"
+
+#include "companion_file.h"
+#include "own_files.h"
+#include "recovery_copy.h"
+#include "scratch_disk.h"
+
+#include "command_button.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+using Shown = ScriptedDialogs::Shown;
+
+const QString Copy = QStringLiteral(".begriffe.txt.ungespeichert");
+const QString OverwriteQuestion = QStringLiteral(
+    "Die Datei begriffe.txt wurde seit dem Laden von einem anderen Programm geändert.\r\nSoll sie trotzdem "
+    "überschrieben werden?");
+const QString NoCopyWarning = QStringLiteral("Die übernommenen Änderungen konnten nicht zusätzlich gesichert "
+                                             "werden.\r\nSie sind erst sicher, wenn sie beim Beenden gespeichert "
+                                             "werden.");
+
+QByteArray maus()
+{
+    return recordBytes(QStringLiteral("Maus"), QStringLiteral("Nagetier"));
+}
+
+QByteArray igel()
+{
+    return recordBytes(QStringLiteral("Igel"), QStringLiteral("stachlig"));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestOtherWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void changedByAnotherProgram_data();
+    void changedByAnotherProgram();
+    void copyWithoutAPlace();
+    void newerCopyInTheStateDirectory();
+    void cutRewriteMeetsAChangedFile();
+
+private:
+    QTemporaryDir m_state;
+};
+
+void TestOtherWriters::init()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+}
+
+void TestOtherWriters::changedByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("fileAtStart");
+    QTest::addColumn<QString>("other"); // what the other program does
+    QTest::addColumn<int>("answer"); // to the question, if it comes
+
+    QTest::newRow("nothing changed") << true << "" << 0;
+    QTest::newRow("appended a record, Ja") << true << "append" << int(rt::AnswerYes);
+    QTest::newRow("appended a record, Nein") << true << "append" << int(rt::AnswerNo);
+    QTest::newRow("replaced it by a new file, Nein") << true << "replace" << int(rt::AnswerNo);
+    QTest::newRow("made it where none was, Nein") << false << "replace" << int(rt::AnswerNo);
+    QTest::newRow("made it where none was, Ja") << false << "replace" << int(rt::AnswerYes);
+}
+
+void TestOtherWriters::changedByAnotherProgram()
+{
+    QFETCH(bool, fileAtStart);
+    QFETCH(QString, other);
+    QFETCH(int, answer);
+    WindowFixture f;
+    f.start(fileAtStart ? std::optional<QByteArray>(maus()) : std::nullopt);
+    f.dialogs.clear();
+    f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    const QByteArray ours =
+        (fileAtStart ? maus() : QByteArray()) + recordBytes(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    QByteArray theirs = fileAtStart ? maus() : QByteArray();
+    if (other == QLatin1String("append")) {
+        QFile file(f.dir.filePath(QStringLiteral("begriffe.txt")));
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(igel()), igel().size());
+        theirs += igel();
+    } else if (other == QLatin1String("replace")) {
+        const QString fresh = f.dir.filePath(QStringLiteral("neu.tmp"));
+        writeFile(fresh, igel());
+        QVERIFY(QFile::remove(f.dir.filePath(QStringLiteral("begriffe.txt"))) || !fileAtStart);
+        QVERIFY(QFile::rename(fresh, f.dir.filePath(QStringLiteral("begriffe.txt"))));
+        theirs = igel();
+    }
+
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk, answer});
+    f.click(f.w().cmdEnde);
+    QList<Shown> expected{saveQuestion};
+    if (!other.isEmpty())
+        expected << box(OverwriteQuestion, rt::YesNo, QStringLiteral("Sätze speichern"));
+    QCOMPARE(f.dialogs.shown, expected);
+    const bool kept = answer == rt::AnswerNo;
+    // Declining keeps the window with its changes, and the other's file.
+    QCOMPARE(f.w().isUnloaded(), !kept);
+    QCOMPARE(f.fileBytes(), kept ? theirs : ours);
+    QCOMPARE(f.w().geaendert, rt::True);
+    QCOMPARE(f.dir.exists(Copy), kept);
+    if (kept) {
+        // Asked again at the next end, and saved then.
+        f.dialogs.clear();
+        f.dialogs.answer({rt::AnswerOk, rt::AnswerYes});
+        f.click(f.w().cmdEnde);
+        QCOMPARE(f.dialogs.shown.size(), 2);
+        QVERIFY(f.w().isUnloaded());
+        QCOMPARE(f.fileBytes(), ours);
+    }
+}
+
+void TestOtherWriters::copyWithoutAPlace()
+{
+    // A folder in the copy's place and no state directory to be had (its
+    // place is a file): the user hears it at the first commit without a
+    // copy, not at every one, and again only after a copy was written.
+    WindowFixture f;
+    QVERIFY(QDir(f.dir.path()).mkdir(Copy));
+    const QString noState = f.dir.filePath(QStringLiteral("kein-ordner"));
+    writeFile(noState, "x");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(noState));
+    f.start(maus());
+    const auto commit = [&f](const QString &term) {
+        f.dialogs.clear();
+        f.addEntry(term, QStringLiteral("Erklärung"));
+        return f.dialogs.texts();
+    };
+    const QString taken = QStringLiteral("Datensatz zum Begriff %1 wurde übernommen!");
+    QCOMPARE(commit(QStringLiteral("Eins")), QStringList({NoCopyWarning, taken.arg("Eins")}));
+    QCOMPARE(commit(QStringLiteral("Zwei")), QStringList({taken.arg("Zwei")}));
+    QVERIFY(QDir(f.dir.path()).rmdir(Copy));
+    QCOMPARE(commit(QStringLiteral("Drei")), QStringList({taken.arg("Drei")}));
+    QVERIFY(f.dir.exists(Copy));
+    QVERIFY(QFile::remove(f.dir.filePath(Copy)));
+    QVERIFY(QDir(f.dir.path()).mkdir(Copy));
+    QCOMPARE(commit(QStringLiteral("Vier")), QStringList({NoCopyWarning, taken.arg("Vier")}));
+}
+
+void TestOtherWriters::newerCopyInTheStateDirectory()
+{
+    // The first copy went beside the file; when the folder turned read-only,
+    // the next had to go to the state directory, and the older one beside
+    // could not be removed. The next start offers the newer.
+    WindowFixture f;
+    QString why;
+    const auto disk = ScratchDisk::tmpfs(f.dir.filePath(QStringLiteral("laufwerk")), "size=1m", &why);
+    if (!disk)
+        QSKIP(qPrintable(why));
+    QVERIFY(disk->enter());
+    writeFile(disk->filePath(QStringLiteral("begriffe.txt")), maus());
+    f.start(std::nullopt);
+    f.addEntry(QStringLiteral("Alt"), QStringLiteral("älter"));
+    QVERIFY(QFileInfo::exists(disk->filePath(Copy)));
+    QVERIFY(disk->setReadOnly(true, &why));
+    f.addEntry(QStringLiteral("Neu"), QStringLiteral("neuer"));
+    const QString inState = rt::stateFile(rt::realFilePath(disk->filePath(QStringLiteral("begriffe.txt"))),
+                                          QStringLiteral("ungespeichert"));
+    QVERIFY(QFileInfo::exists(inState));
+    QVERIFY(QFileInfo::exists(disk->filePath(Copy)));
+    QVERIFY(disk->setReadOnly(false, &why));
+
+    WindowFixture next;
+    QVERIFY(QDir::setCurrent(disk->path()));
+    next.dialogs.answer({rt::AnswerYes});
+    next.start(std::nullopt);
+    QCOMPARE(next.listTexts(), QStringList({"Alt                 ", "Maus                ", "Neu                 "}));
+}
+
+void TestOtherWriters::cutRewriteMeetsAChangedFile()
+{
+    // A rewrite in place was cut short, and another program wrote the file
+    // afterwards: the start leaves the file as it is, keeps the old
+    // contents where they are, and says where.
+    WindowFixture f;
+    const QString real = rt::realFilePath(f.dir.filePath(QStringLiteral("begriffe.txt")));
+    QVERIFY(rt::makePrivateDirectory(rt::stateDirectory()));
+    const QString old = rt::stateFile(real, QStringLiteral("alt"));
+    writeFile(old, maus());
+    writeFile(rt::stateFile(real, QStringLiteral("neu")), maus() + igel());
+    const QByteArray theirs = recordBytes(QStringLiteral("Zebra"), QStringLiteral("gestreift"));
+    f.dir.write(QStringLiteral("begriffe.txt"), theirs);
+    reste_entfernen();
+    f.start(std::nullopt);
+    QCOMPARE(f.dialogs.texts(),
+             QStringList({QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "
+                                         "Programm die Datei geändert. Termika lässt sie, wie sie ist.\r\nIhr Inhalt "
+                                         "von vor dem Speichern liegt in ")
+                          + old + QLatin1Char('.')}));
+    QCOMPARE(f.fileBytes(), theirs);
+    QCOMPARE(f.listTexts(), QStringList({"Zebra               "}));
+    QVERIFY(QFileInfo::exists(old));
+}
+
+QTEST_MAIN(TestOtherWriters)
+#include "test_other_writers.moc"
