@@ -13,6 +13,7 @@ ordinary user the victim is that user, and a run that needs a second user
 or a mount skips and says why.
 """
 
+import copy
 import hashlib
 import json
 import pwd
@@ -47,6 +48,18 @@ CHANGED_QUESTION = ["Die Datei begriffe.txt wurde seit dem Laden von einem ander
                     "Soll sie trotzdem überschrieben werden?"]
 RESTORE_QUESTION = ["Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.",
                     "Sollen sie wiederhergestellt werden?"]
+
+
+TROTZDEM_LINE = ("Um sie trotzdem zu öffnen, starten Sie Termika mit der Option --trotzdem; dann können Änderungen "
+                 "des anderen Fensters verloren gehen.")
+
+
+def is_restore_question(shown):
+    """True for the restore question's box, whatever lines on the copy's
+    age stand between its first and its last line."""
+    title, lines, buttons = shown
+    return (title, lines[:1], lines[-1:], buttons) == ("Termika", RESTORE_QUESTION[:1], RESTORE_QUESTION[1:],
+                                                       ["Ja", "Nein"])
 
 
 class Skip(Exception):
@@ -208,6 +221,12 @@ class HostileSession(Session):
 
     def add_user(self, name, uid, gid, groups=()):
         user = User(self, name, uid, gid, groups)
+        self._start_desktop(user)
+        self.users.append(user)
+        return user
+
+    def _start_desktop(self, user):
+        name = user.name
         bus = subprocess.Popen(user.prefix() + ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                env=user.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                stdin=subprocess.DEVNULL, start_new_session=True, cwd=user.home)
@@ -227,8 +246,16 @@ class HostileSession(Session):
                                    "org.a11y.Bus.GetAddress"])
         user.a11y_address = reply.split('"')[1]
 
-        self.users.append(user)
-        return user
+    def second_login(self, user):
+        """The same user logged in once more, with buses of its own: a start
+        there cannot reach a run of the first login."""
+        login = copy.copy(user)
+        login.env = dict(user.env)
+        login.name = user.name + "-2"
+        login.runtime = make_dir(os.path.join(self.dir, "runtime-" + login.name), user.uid, user.gid, 0o700)
+        login.env["XDG_RUNTIME_DIR"] = login.runtime
+        self._start_desktop(login)
+        return login
 
     def co_user(self, groups=()):
         needs_root("a second ordinary user (setpriv)")

@@ -19,7 +19,7 @@ import shutil
 import signal
 import sys
 
-from hostile import (CHANGED_QUESTION, COPY, IS_ROOT, RESTORE_QUESTION, VICTIM_GID, VICTIM_UID, HostileSession,
+from hostile import (CHANGED_QUESTION, COPY, IS_ROOT, RESTORE_QUESTION, VICTIM_GID, is_restore_question, VICTIM_UID, HostileSession,
                      check, check_equal, entries, file_key, fill, make_dir, mode, needs_root, put, read, run_main,
                      table, wait_for)
 from termika_gui import file_bytes
@@ -37,6 +37,12 @@ HUND = ("Hund", "bellt")
 SAVE_FAILURE_70 = ["Die Datensätze konnten nicht gespeichert werden, Fehler Nr. 70",
                    "Die Datei begriffe.txt oder ihr Ordner ist schreibgeschützt, oder Ihnen fehlt das Schreibrecht. "
                    "Heben Sie den Schreibschutz auf und beenden Sie das Programm erneut."]
+
+
+NOT_SECURED = ("Termika", ["Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.",
+                           "Sie sind erst sicher, wenn sie beim Beenden gespeichert werden."], ["OK"])
+NEWER_LINE = ("Die Datei begriffe.txt wurde danach noch geändert; wer die Änderungen wiederherstellt und speichert, "
+              "ersetzt diesen neueren Inhalt.")
 
 
 def taken_over(term):
@@ -106,12 +112,8 @@ def copy_unwritable(how):
             refuse()
             s.start()
             s.ready_without_box()
-            first = s.add_entry(*IGEL)
-            check_equal(len(first), 2, "boxes after the first Erfassen: %r" % (first,))
-            check_equal(first[0], taken_over("Igel"), "the confirmation")
-            told = first[1]
-            check_equal(told[0], "Termika", "title of the warning")
-            print("  the warning: %r" % (told,))
+            check_equal(sorted(s.add_entry(*IGEL)), sorted([taken_over("Igel"), NOT_SECURED]),
+                        "boxes after the first Erfassen")
             check_equal(s.add_entry(*HASE), [taken_over("Hase")], "boxes after the second Erfassen")
             allow()
             check_equal(s.add_entry(*FUCHS), [taken_over("Fuchs")], "boxes once the copy can be written")
@@ -119,7 +121,8 @@ def copy_unwritable(how):
             check_equal(read(copy), file_bytes(THREE + [IGEL, HASE, FUCHS]), "the copy of the changes")
             check_equal(mode(copy), oct(0o600), "mode of the copy")
             refuse()
-            check_equal(s.add_entry(*DACHS), [taken_over("Dachs"), told], "boxes when the copy fails again")
+            check_equal(sorted(s.add_entry(*DACHS)), sorted([taken_over("Dachs"), NOT_SECURED]),
+                        "boxes when the copy fails again")
             allow()
             s.end_with_save()
             check_equal(s.wait_exit(), 0, "exit status")
@@ -152,7 +155,7 @@ def crashed_with_copy(s):
 
 def copy_date_line(copy):
     when = datetime.datetime.fromtimestamp(os.stat(copy).st_mtime, datetime.timezone.utc)
-    return when.strftime("Die Kopie stammt vom %d.%m.%Y, %H:%M Uhr.")
+    return when.strftime("Sie stammen vom %d.%m.%Y, %H:%M Uhr.")
 
 
 def older_copy(file_changed, answer):
@@ -166,13 +169,9 @@ def older_copy(file_changed, answer):
                 later = os.stat(copy).st_mtime + 120
                 os.utime(s.data_path, (later, later))
             s.start()
-            title, lines, buttons = s.read_box()
-            print("  the question: %r" % (lines,))
-            check_equal((title, buttons), ("Termika", ["Ja", "Nein"]), "title and buttons of the question")
-            check_equal(lines[:2], RESTORE_QUESTION, "the question")
-            check(copy_date_line(copy) in lines, "the question does not say when the copy was written: %r" % lines)
-            check_equal(len(lines), 4 if file_changed else 3, "lines of the question")
-            s.answer(s.app, answer)
+            expected = [RESTORE_QUESTION[0], copy_date_line(copy)] + ([NEWER_LINE] if file_changed else []) \
+                + [RESTORE_QUESTION[1]]
+            check_equal(s.box(s.app, answer), ("Termika", expected, ["Ja", "Nein"]), "the restore question")
             if answer == "Return":
                 s.end_with_save()
                 expected = THREE + [IGEL]
@@ -205,11 +204,14 @@ def damaged_copy(content, perms):
             s.start()
             shown = s.boxes_until_quiet()
             print("  boxes: %r" % (shown,))
-            told = [b for b in shown if b[1][:2] != RESTORE_QUESTION]
-            check_equal(len(told), 1, "boxes that tell of the damaged copy: %r" % (shown,))
-            check_equal(told[0][0], "Termika", "title of the box")
-            check(s.app.poll() is None, "Termika ended")
             kept = copy + ".beschaedigt"
+            told = [b for b in shown if not is_restore_question(b)]
+            check_equal(told, [("Termika", [
+                "Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und können nicht "
+                "wiederhergestellt werden.",
+                "Sie bleiben in %s erhalten; Termika lädt begriffe.txt wie gewohnt." % kept], ["OK"])],
+                "boxes that tell of the damaged copy")
+            check(s.app.poll() is None, "Termika ended")
             os.chmod(kept, 0o600)
             check_equal(read(kept), content, "the damaged copy kept")
             check_equal(os.stat(kept).st_uid, VICTIM_UID, "owner of the kept copy")
@@ -225,7 +227,8 @@ def damaged_copy(content, perms):
 FIFTY_ONE = [("Begriff %d" % i, "Erklärung %d" % i) for i in range(51)]
 
 damaged_copies = table([
-    ("cut_mid_record", damaged_copy(file_bytes(THREE + [IGEL])[:-30], 0o600)),
+    # The last record's explanation is missing: an odd number of fields.
+    ("cut_mid_record", damaged_copy(file_bytes(THREE + [IGEL])[:-54], 0o600)),
     ("fifty_one_records", damaged_copy(file_bytes(FIFTY_ONE), 0o600)),
     ("unreadable", damaged_copy(file_bytes(THREE + [IGEL]), 0o000)),
 ])
@@ -313,17 +316,19 @@ def rewrite_killed(how):
             shown = s.boxes_until_quiet(keys=("Escape",))
             print("  boxes: %r" % (shown,))
             if how == "changed_by_other_program":
-                told = [b for b in shown if b[1][:2] != RESTORE_QUESTION]
-                check_equal(len(told), 1, "boxes that tell where the old contents lie: %r" % (shown,))
-                check(any(s.victim.state in line or "alt" in line for line in told[0][1]),
-                      "the box does not say where the old contents lie: %r" % (told,))
+                told = [b for b in shown if not is_restore_question(b)]
+                check_equal(told, [("Termika", [
+                    "Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes Programm die "
+                    "Datei geändert. Termika lässt sie, wie sie ist.",
+                    "Ihr Inhalt von vor dem Speichern liegt in %s." % old], ["OK"])],
+                    "boxes that tell where the old contents lie")
                 check_equal(read(s.data_path), changed, "begriffe.txt changed by the other program")
                 check_equal(read(old), file_bytes(THREE), "the old contents kept")
                 check_equal(read(new), file_bytes(THREE + [IGEL]), "the new contents kept")
             else:
                 check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt put back")
                 check_equal(entries(s.victim.state), [], "files in the state directory")
-            restore = [b for b in shown if b[1][:2] == RESTORE_QUESTION]
+            restore = [b for b in shown if is_restore_question(b)]
             check_equal(len(restore), 1, "the restore question for the committed entry")
             s.key("alt+e")
             check_equal(s.wait_exit(), 0, "exit status")
@@ -349,7 +354,7 @@ def older_copy_beside(binary):
         crashed_with_copy(s)
         closed_dir(s.work)
         s.start()
-        check_equal(s.read_box()[1][:2], RESTORE_QUESTION, "the first restore question")
+        check(is_restore_question(s.read_box()), "no restore question at the first start")
         s.answer(s.app, "Return")
         s.ready_without_box()
         s.add_entry(*HASE)
@@ -358,13 +363,16 @@ def older_copy_beside(binary):
         kill(s)
         os.chmod(s.work, 0o755)
         s.start()
-        check_equal(s.read_box()[1][:2], RESTORE_QUESTION, "the second restore question")
+        check(is_restore_question(s.read_box()), "no restore question at the second start")
         s.answer(s.app, "Return")
         s.end_with_save()
         check_equal(s.wait_exit(), 0, "exit status")
         check_equal(read(s.data_path), file_bytes(THREE + [IGEL, HASE]), "begriffe.txt")
         check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
-        check_equal(entries(s.victim.state), [], "files in the state directory")
+        # The killed second run's lock file stays where that run made it: no
+        # later run locks there, and a lock nobody holds blocks no one.
+        check_equal([n for n in entries(s.victim.state) if not n.endswith(".lock")], [],
+                    "files in the state directory")
 
 
 # -- another program changes the file while the window is open ---------------------------------------------
@@ -392,7 +400,7 @@ def changed_meanwhile(change, answer):
             s.wait_ready()
             s.key("alt+e")
             check_equal(s.box(s.app, "Return")[0], "Sätze speichern", "the save question")
-            check_equal(s.box(s.app, answer), ("Termika", CHANGED_QUESTION, ["Ja", "Nein"]), "the question")
+            check_equal(s.box(s.app, answer), ("Sätze speichern", CHANGED_QUESTION, ["Ja", "Nein"]), "the question")
             if answer == "Return":
                 check_equal(s.wait_exit(), 0, "exit status")
                 check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")

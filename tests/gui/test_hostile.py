@@ -21,7 +21,7 @@ import signal
 import socket
 import sys
 
-from hostile import (ALREADY_OPEN, CO_GID, CO_UID, COPY, LOCK, RESTORE_QUESTION, SHARE_GID, VICTIM_GID, VICTIM_UID,
+from hostile import (ALREADY_OPEN, TROTZDEM_LINE, is_restore_question, CO_GID, CO_UID, COPY, LOCK, RESTORE_QUESTION, SHARE_GID, VICTIM_GID, VICTIM_UID,
                      IS_ROOT, HostileSession, check, check_equal, check_untouched, entries, file_key, make_dir, mode,
                      needs_root, own, put, read, run_main, snapshot, table)
 from termika_gui import file_bytes
@@ -33,6 +33,9 @@ THREE = [
 ]
 IGEL = ("Igel", "stachliges Säugetier")
 TRAP = [("Falle", "vom Mitbenutzer untergeschoben")]
+NOT_FOLLOWED = ("Die Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem Ordner angelegt hat, in "
+                "den alle schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie Termika in "
+                "einem anderen Ordner.")
 NOTES = "Meine Notizen, nicht für Termika\n".encode()
 
 
@@ -131,7 +134,7 @@ def planted_glossary(planter, dangling):
 
             s.start()
             if planter == "co":
-                check_equal(s.box(s.app, "Return"), ("Termika", ["sonstiger Fehler, Nr. 70"], ["OK"]),
+                check_equal(s.box(s.app, "Return"), ("Termika", ["sonstiger Fehler, Nr. 70", NOT_FOLLOWED], ["OK"]),
                             "the load error")
                 check_equal(s.wait_exit(), 70, "exit status")
                 check_untouched(before, [docs], "the victim's documents")
@@ -183,9 +186,8 @@ def planted_copy(answer, restored):
             s.wait_exit()
 
             s.start()
-            title, lines, buttons = s.read_box()
-            check_equal((title, lines[:2], buttons), ("Termika", RESTORE_QUESTION, ["Ja", "Nein"]),
-                        "the restore question")
+            question = s.read_box()
+            check(is_restore_question(question), "not the restore question: %r" % (question,))
             s.answer(s.app, answer)
             if restored:
                 s.end_with_save()
@@ -195,7 +197,7 @@ def planted_copy(answer, restored):
             check_equal(s.wait_exit(), 0, "exit status")
             check_equal(read(s.data_path), file_bytes(THREE + [IGEL] if restored else THREE), "begriffe.txt")
             check_untouched(before, [docs, planted], "the planted copy and the documents at the end")
-            check_equal(entries(s.work), ["begriffe.txt", COPY], "files in the directory")
+            check_equal(entries(s.work), sorted(["begriffe.txt", COPY]), "files in the directory")
             check_equal(entries(s.victim.state), [], "files in the state directory")
     return run
 
@@ -257,7 +259,7 @@ def stale_lock(content, planter):
             check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
             if planter == "co":
                 check_untouched(before, [lock], "the co-user's lock file")
-                check_equal(entries(s.work), ["begriffe.txt", LOCK], "files in the directory")
+                check_equal(entries(s.work), sorted(["begriffe.txt", LOCK]), "files in the directory")
                 check_equal(entries(s.victim.state), [], "files in the state directory")
             else:
                 check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
@@ -291,8 +293,10 @@ def cleanup_at_start(binary):
         make_dir(s.victim.state, VICTIM_UID, VICTIM_GID, 0o700)
         removed = [os.path.join(s.work, ".begriffe.txt.termika-Ab12Cd"),
                    os.path.join(s.work, ".begriffe.txt.ungespeichert.termika-Xy34Zw"),
-                   os.path.join(s.victim.state, ".begriffe.txt.termika-Qr56St"),
-                   os.path.join(s.victim.state, ".begriffe.txt.ungespeichert.termika-Uv78Wx")]
+                   os.path.join(s.victim.state, "." + os.path.basename(state_file(s, "neu")) + ".termika-Qr56St"),
+                   os.path.join(s.victim.state, "." + os.path.basename(state_file(s, "alt")) + ".termika-Mn90Op"),
+                   os.path.join(s.victim.state,
+                                "." + os.path.basename(state_file(s, "ungespeichert")) + ".termika-Uv78Wx")]
         for path in removed:
             put(path, b"halb", VICTIM_UID, VICTIM_GID, 0o600)
         kept = [os.path.join(s.work, name) for name in (".begriffe.txt.backup", ".begriffe.txt.sicher",
@@ -353,14 +357,10 @@ def group_share(first, anyway=False):
                 check_equal(s.wait_exit(proc=late), 0, "exit status of the start with --trotzdem")
                 s._run(["xdotool", "windowactivate", "--sync", s.main_window], check_rc=False)
             else:
-                title, lines, buttons = s.read_box(late)
-                check_equal((title, lines[0], buttons), ("Termika", ALREADY_OPEN, ["OK"]),
+                # The holder's lock file is closed to the other user: the box
+                # cannot name the holder, but says how to open anyway.
+                check_equal(s.box(late, "Return"), ("Termika", [ALREADY_OPEN, TROTZDEM_LINE], ["OK"]),
                             "the box of the second start")
-                rest = " ".join(lines[1:])
-                check(socket.gethostname() in rest, "the box names no machine: %r" % lines)
-                check("--trotzdem" in rest, "the box does not say how to open anyway: %r" % lines)
-                print("  the second start said: %r" % lines)
-                s.answer(late, "Return")
                 check_equal(s.wait_exit(proc=late), 1, "exit status of the second start")
             check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt before the save")
             s.add_entry(*IGEL)

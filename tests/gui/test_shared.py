@@ -12,9 +12,11 @@ Usage: test_shared.py PROGRAM RUN
 """
 
 import os
+import pwd
+import socket
 import sys
 
-from hostile import (IS_ROOT, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal, entries, make_dir, mode,
+from hostile import (ALREADY_OPEN, TROTZDEM_LINE, IS_ROOT, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal, entries, make_dir, mode,
                      put, read, run_main, table, wait_for)
 from termika_gui import GuiTestFailure, file_bytes
 
@@ -44,7 +46,11 @@ def hard_link_elsewhere(binary):
         s.ready_without_box()
         minimize(s)
         second = s.launch(cwd=elsewhere, settle=False)
-        check_equal(s.wait_exit(proc=second), 0, "exit status of the start under the second name")
+        try:
+            s.wait_exit(proc=second)
+        except GuiTestFailure:
+            raise GuiTestFailure("the start under the second name goes on; it shows %r" % (s.read_box(second),))
+        check_equal(second.returncode, 0, "exit status of the start under the second name")
         wait_for("the first window shown again", lambda: any(w == s.main_window for w, _ in s._windows()))
         s.add_entry(*IGEL)
         s.end_with_save()
@@ -55,6 +61,32 @@ def hard_link_elsewhere(binary):
         check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
         check_equal(entries(elsewhere), ["begriffe.txt"], "files in the other folder")
         check_equal(entries(s.victim.state) or [], [], "files in the state directory")
+
+
+def holder_named(binary):
+    # A second start of the same user from another login, which cannot
+    # reach the first over its session bus: the box names the holder from
+    # its lock file.
+    with HostileSession(binary) as s:
+        put(s.data_path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+        s.start()
+        s.ready_without_box()
+        second = s.launch(user=s.second_login(s.victim))
+        title, lines, buttons = s.read_box(second)
+        print("  the second start said: %r" % (lines,))
+        check_equal((title, lines[0], lines[-1], buttons), ("Termika", ALREADY_OPEN, TROTZDEM_LINE, ["OK"]),
+                    "the box of the second start")
+        check_equal(len(lines), 3, "lines of the box")
+        holder = lines[1]
+        for part in (socket.gethostname(), pwd.getpwuid(VICTIM_UID).pw_name):
+            check(part in holder, "the holder's line names no %r: %r" % (part, holder))
+        s.answer(second, "Return")
+        check_equal(s.wait_exit(proc=second), 1, "exit status of the second start")
+        s.wait_ready()
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt")
+        check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
 
 
 def capitalised_name_kept(binary):
@@ -178,6 +210,7 @@ def simultaneous_starts(binary):
 
 RUNS = {
     "hard_link_elsewhere": hard_link_elsewhere,
+    "holder_named": holder_named,
     "capitalised_name_kept": capitalised_name_kept,
     "nowhere_to_lock": nowhere_to_lock_table,
     "simultaneous_starts": simultaneous_starts,
