@@ -237,18 +237,22 @@ damaged_copies = table([
 # -- a rewrite in place killed midway ----------------------------------------------------------------
 
 
-def traced_start(s, extra_args):
-    """Starts the victim's run under strace, which kills it at the first
-    write to begriffe.txt; returns the tracer and the program's process."""
+WRITES = "write,pwrite64,writev,pwritev,pwritev2"
+SYNCS = "fsync,fdatasync,sync_file_range"
+
+
+def traced_start(s, calls):
+    """Starts the victim's run under strace, which kills it at its first
+    call of one of calls on begriffe.txt; returns the tracer and the
+    program's process id."""
     prefix = s.victim.prefix()
     env = dict(s.victim.env)
     env["QT_QPA_PLATFORM"] = "xcb"
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     s._run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", s.victim.a11y_address])
     tracer = s._spawn(prefix + ["strace", "-f", "-qq", "-o", "/dev/null", "-P", s.data_path,
-                                "-e", "trace=write,pwrite64,writev,pwritev,pwritev2",
-                                "-e", "inject=write,pwrite64,writev,pwritev,pwritev2:signal=KILL:when=1"]
-                      + extra_args + [s.binary], env=env, log="termika-traced.log", cwd=s.work)
+                                "-e", "trace=" + calls, "-e", "inject=%s:signal=KILL:when=1" % calls]
+                      + [s.binary], env=env, log="termika-traced.log", cwd=s.work)
     s.runs.append(tracer)
 
     def child():
@@ -276,7 +280,7 @@ class Traced:
         return self.returncode
 
 
-def rewrite_killed(how):
+def rewrite_killed(how, calls=WRITES):
     def run(binary):
         with HostileSession(binary) as s:
             glossary(s, THREE)
@@ -287,7 +291,7 @@ def rewrite_killed(how):
                 os.link(s.data_path, second_name)
             else:
                 closed_dir(s.work)
-            tracer, pid = traced_start(s, [])
+            tracer, pid = traced_start(s, calls)
             s.app = Traced(tracer, pid, s.victim)
             s.main_window = s.wait_main_window(s.app)
             s.ready_without_box()
@@ -325,21 +329,32 @@ def rewrite_killed(how):
                 check_equal(read(s.data_path), changed, "begriffe.txt changed by the other program")
                 check_equal(read(old), file_bytes(THREE), "the old contents kept")
                 check_equal(read(new), file_bytes(THREE + [IGEL]), "the new contents kept")
+            elif left == file_bytes(THREE + [IGEL]):
+                # The rewrite was whole before the kill: it stays.
+                check_equal(read(s.data_path), left, "begriffe.txt as the whole rewrite left it")
+                check_equal(entries(s.victim.state), [], "files in the state directory")
             else:
                 check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt put back")
                 check_equal(entries(s.victim.state), [], "files in the state directory")
             restore = [b for b in shown if is_restore_question(b)]
             check_equal(len(restore), 1, "the restore question for the committed entry")
+            if how != "changed_by_other_program" and left != file_bytes(THREE + [IGEL]):
+                # Putting the old contents back is no newer change of another
+                # program's that restoring would replace.
+                check(NEWER_LINE not in restore[0][1],
+                      "after the old contents were put back the question speaks of newer contents: %r"
+                      % (restore[0][1],))
             s.key("alt+e")
             check_equal(s.wait_exit(), 0, "exit status")
             if second_name:
-                check_equal(read(second_name), file_bytes(THREE), "the second name")
+                check_equal(read(second_name), read(s.data_path), "the second name")
             check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
     return run
 
 
 rewrites_killed = table([
     ("directory_takes_no_file", rewrite_killed("closed_dir")),
+    ("directory_takes_no_file_killed_at_sync", rewrite_killed("closed_dir", SYNCS)),
     ("second_name", rewrite_killed("second_name")),
     ("changed_by_other_program", rewrite_killed("changed_by_other_program")),
 ])
