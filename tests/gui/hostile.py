@@ -24,7 +24,7 @@ import subprocess
 import sys
 import time
 
-from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, check, check_equal, main, wait_for
+from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, check, check_equal, main, wait_for  # noqa: F401
 
 GUI_DIR = os.path.dirname(os.path.abspath(__file__))
 IS_ROOT = os.geteuid() == 0

@@ -19,9 +19,9 @@ import shutil
 import signal
 import sys
 
-from hostile import (CHANGED_QUESTION, COPY, IS_ROOT, RESTORE_QUESTION, VICTIM_GID, is_restore_question, VICTIM_UID, HostileSession,
-                     check, check_equal, entries, file_key, fill, make_dir, mode, needs_root, put, read, run_main,
-                     table, wait_for)
+from hostile import (CHANGED_QUESTION, COPY, RESTORE_QUESTION, VICTIM_GID, VICTIM_UID, HostileSession, check,
+                     check_equal, entries, file_key, fill, is_restore_question, make_dir, mode, needs_root, put, read,
+                     run_main, table, wait_for)
 from termika_gui import file_bytes
 
 THREE = [

@@ -21,9 +21,9 @@ import signal
 import socket
 import sys
 
-from hostile import (ALREADY_OPEN, TROTZDEM_LINE, is_restore_question, CO_GID, CO_UID, COPY, LOCK, RESTORE_QUESTION, SHARE_GID, VICTIM_GID, VICTIM_UID,
-                     IS_ROOT, HostileSession, check, check_equal, check_untouched, entries, file_key, make_dir, mode,
-                     needs_root, own, put, read, run_main, snapshot, table)
+from hostile import (ALREADY_OPEN, CO_GID, CO_UID, COPY, IS_ROOT, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID,
+                     VICTIM_UID, HostileSession, check, check_equal, check_untouched, entries, file_key,
+                     is_restore_question, make_dir, mode, needs_root, own, put, read, run_main, snapshot, table)
 from termika_gui import file_bytes
 
 THREE = [
@@ -116,9 +116,13 @@ planted_links = table([
 
 def planted_glossary(planter, dangling):
     def run(binary):
+        if planter == "root":
+            needs_root("a link owned by the directory's owner, root")
         with HostileSession(binary) as s:
-            co = s.co_user()
-            os.chown(s.work, 0, 0)
+            co = s.co_user() if planter == "co" else None
+            # Like /tmp: root's where that can be made, else the user's own.
+            if IS_ROOT:
+                os.chown(s.work, 0, 0)
             os.chmod(s.work, 0o1777)
             docs = documents(s)
             target = os.path.join(docs, "neu.txt" if dangling else "wichtig.txt")

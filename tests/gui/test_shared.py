@@ -16,8 +16,8 @@ import pwd
 import socket
 import sys
 
-from hostile import (ALREADY_OPEN, TROTZDEM_LINE, IS_ROOT, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal, entries, make_dir, mode,
-                     put, read, run_main, table, wait_for)
+from hostile import (ALREADY_OPEN, IS_ROOT, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, HostileSession, check,
+                     check_equal, entries, make_dir, put, read, run_main, table, wait_for)
 from termika_gui import GuiTestFailure, file_bytes
 
 THREE = [
