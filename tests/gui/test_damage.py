@@ -306,7 +306,9 @@ def rewrite_killed(how, calls=WRITES):
             check_equal(read(old), file_bytes(THREE), "the old contents in the state directory")
             for path in (new, old):
                 check_equal(mode(path), oct(0o600), "mode of " + path)
-            check_equal(mode(s.victim.state), oct(0o700), "mode of the state directory")
+            # The program made the state directory and its missing parent.
+            for made in (s.victim.state_home, s.victim.state):
+                check_equal(mode(made), oct(0o700), "mode of " + made)
             left = read(s.data_path)
             print("  the cut rewrite left %d bytes" % len(left))
             changed = file_bytes(THREE + [HUND])

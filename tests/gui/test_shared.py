@@ -11,8 +11,10 @@ same moment.
 Usage: test_shared.py PROGRAM RUN
 """
 
+import datetime
 import os
 import pwd
+import re
 import socket
 import sys
 
@@ -69,6 +71,7 @@ def holder_named(binary):
     # its lock file.
     with HostileSession(binary) as s:
         put(s.data_path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+        started = datetime.datetime.now(datetime.timezone.utc)
         s.start()
         s.ready_without_box()
         second = s.launch(user=s.second_login(s.victim))
@@ -77,9 +80,14 @@ def holder_named(binary):
         check_equal((title, lines[0], lines[-1], buttons), ("Termika", ALREADY_OPEN, TROTZDEM_LINE, ["OK"]),
                     "the box of the second start")
         check_equal(len(lines), 3, "lines of the box")
-        holder = lines[1]
-        for part in (socket.gethostname(), pwd.getpwuid(VICTIM_UID).pw_name):
-            check(part in holder, "the holder's line names no %r: %r" % (part, holder))
+        match = re.fullmatch(r"Geöffnet hat sie (\S+) auf dem Rechner (\S+) am (\d\d\.\d\d\.\d{4}, \d\d:\d\d) Uhr\.",
+                             lines[1])
+        check(match, "the holder's line: %r" % (lines[1],))
+        check_equal(match.group(1, 2), (pwd.getpwuid(VICTIM_UID).pw_name, socket.gethostname()),
+                    "user and machine of the holder")
+        since = datetime.datetime.strptime(match.group(3), "%d.%m.%Y, %H:%M").replace(tzinfo=datetime.timezone.utc)
+        check(started - datetime.timedelta(minutes=1) <= since <= datetime.datetime.now(datetime.timezone.utc),
+              "the holder's start %s is not the first run's (%s)" % (since, started))
         s.answer(second, "Return")
         check_equal(s.wait_exit(proc=second), 1, "exit status of the second start")
         s.wait_ready()
