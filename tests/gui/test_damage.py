@@ -280,6 +280,11 @@ class Traced:
         return self.returncode
 
 
+def unlocked(names):
+    """The names but the lock file, which the running program holds."""
+    return [n for n in names if not n.endswith(".lock")]
+
+
 def rewrite_killed(how, calls=WRITES):
     def run(binary):
         with HostileSession(binary) as s:
@@ -334,10 +339,10 @@ def rewrite_killed(how, calls=WRITES):
             elif left == file_bytes(THREE + [IGEL]):
                 # The rewrite was whole before the kill: it stays.
                 check_equal(read(s.data_path), left, "begriffe.txt as the whole rewrite left it")
-                check_equal(entries(s.victim.state), [], "files in the state directory")
+                check_equal(unlocked(entries(s.victim.state)), [], "files in the state directory")
             else:
                 check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt put back")
-                check_equal(entries(s.victim.state), [], "files in the state directory")
+                check_equal(unlocked(entries(s.victim.state)), [], "files in the state directory")
             restore = [b for b in shown if is_restore_question(b)]
             check_equal(len(restore), 1, "the restore question for the committed entry")
             if how != "changed_by_other_program" and left != file_bytes(THREE + [IGEL]):
@@ -351,6 +356,8 @@ def rewrite_killed(how, calls=WRITES):
             if second_name:
                 check_equal(read(second_name), read(s.data_path), "the second name")
             check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
+            if how != "changed_by_other_program":
+                check_equal(entries(s.victim.state), [], "files in the state directory at the end")
     return run
 
 

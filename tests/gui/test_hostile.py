@@ -271,9 +271,31 @@ def stale_lock(content, planter):
 
 
 def living_pid_lock():
-    # The holder line names a process that lives: a pid reused by another
-    # program (here the test itself) does not make the lock held.
-    return ("%s termika %d 2026-12-24T09:00:00\n" % (socket.gethostname(), os.getpid())).encode()
+    # The holder line, in the program's own form, names a process that
+    # lives: a pid reused by another program does not make the lock held.
+    return ("%d %d 1798100000 %s\n" % (os.getpid(), VICTIM_UID, socket.gethostname())).encode()
+
+
+def lock_of_another_window(binary):
+    # A dead run's pid now belongs to another Termika window, on another
+    # glossary of the same user: the lock file naming it blocks nobody.
+    with HostileSession(binary) as s:
+        put(s.data_path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+        other_dir = make_dir(os.path.join(s.victim.home, "andere"), VICTIM_UID, VICTIM_GID, 0o755)
+        put(os.path.join(other_dir, "begriffe.txt"), file_bytes(THREE[:1]), VICTIM_UID, VICTIM_GID, 0o644)
+        other = s.launch(cwd=other_dir)
+        s.wait_main_window(other)
+        lock = os.path.join(s.work, LOCK)
+        put(lock, ("%d %d 1798100000 %s\n" % (other.pid, VICTIM_UID, socket.gethostname())).encode(),
+            VICTIM_UID, VICTIM_GID, 0o600)
+        s.start()
+        s.ready_without_box()
+        s.add_entry(*IGEL)
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
+        check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
+        check(other.poll() is None, "the other window ended")
 
 
 stale_locks = table([
@@ -282,6 +304,7 @@ stale_locks = table([
     ("own_garbage_lock", stale_lock(b"\xff\xfe\x00\x01 garbage \x7f" * 40, "victim")),
     ("own_lock_of_another_machine", stale_lock(b"anderer-rechner termika 4242 2026-12-24T08:00:00\n", "victim")),
     ("own_lock_naming_a_living_pid", stale_lock(living_pid_lock(), "victim")),
+    ("own_lock_naming_another_termika_window", lock_of_another_window),
     ("co_users_planted_lock", stale_lock(b"anderer-rechner mallory 1 2026-12-24T08:00:00\n", "co")),
 ])
 
