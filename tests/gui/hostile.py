@@ -217,6 +217,17 @@ class HostileSession(Session):
         for proc in self.runs:
             self._stop(proc)
         self.runs = []
+        # Directories a run closed must open again, or an ordinary user
+        # could not remove what lies in them.
+        if self.dir and os.path.isdir(self.dir):
+            for where, dirs, _ in os.walk(self.dir):
+                for name in dirs:
+                    path = os.path.join(where, name)
+                    if not os.path.islink(path):
+                        try:
+                            os.chmod(path, 0o700)
+                        except OSError:
+                            pass
         super().close()
 
     def add_user(self, name, uid, gid, groups=()):

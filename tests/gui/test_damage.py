@@ -250,9 +250,14 @@ def traced_start(s, calls):
     env["QT_QPA_PLATFORM"] = "xcb"
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     s._run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", s.victim.a11y_address])
-    tracer = s._spawn(prefix + ["strace", "-f", "-qq", "-o", "/dev/null", "-P", s.data_path,
-                                "-e", "trace=" + calls, "-e", "inject=%s:signal=KILL:when=1" % calls]
-                      + [s.binary], env=env, log="termika-traced.log", cwd=s.work)
+    # A permissive umask: what the program makes is private all the same.
+    umask = os.umask(0)
+    try:
+        tracer = s._spawn(prefix + ["strace", "-f", "-qq", "-o", "/dev/null", "-P", s.data_path,
+                                    "-e", "trace=" + calls, "-e", "inject=%s:signal=KILL:when=1" % calls]
+                          + [s.binary], env=env, log="termika-traced.log", cwd=s.work)
+    finally:
+        os.umask(umask)
     s.runs.append(tracer)
 
     def child():

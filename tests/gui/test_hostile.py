@@ -19,6 +19,7 @@ Usage: test_hostile.py PROGRAM RUN
 import os
 import signal
 import socket
+import stat
 import sys
 
 from hostile import (ALREADY_OPEN, CO_GID, CO_UID, COPY, IS_ROOT, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID,
@@ -395,16 +396,44 @@ def group_share(first, anyway=False):
             check_equal(s.wait_exit(), 0, "exit status")
             check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
             check_equal(mode(s.data_path), oct(0o664), "mode of begriffe.txt")
+            print("  begriffe.txt after the save: owner %d, group %d" % (os.stat(s.data_path).st_uid,
+                                                                         os.stat(s.data_path).st_gid))
             check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
             for user in (s.victim, co):
                 check_equal(entries(user.state) or [], [], "files in the state directory of " + user.name)
     return run
 
 
+def group_member_after_owners_save(binary):
+    """The share stays a share: after the owner saved, the group member
+    may still write the glossary."""
+    with HostileSession(binary) as s:
+        co = s.co_user(groups=(SHARE_GID,))
+        os.chown(s.work, VICTIM_UID, SHARE_GID)
+        os.chmod(s.work, 0o755)
+        put(s.data_path, file_bytes(THREE), VICTIM_UID, SHARE_GID, 0o664)
+        s.start()
+        s.ready_without_box()
+        s.add_entry(*IGEL)
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status of the owner's run")
+        st = os.stat(s.data_path)
+        check_equal((oct(stat.S_IMODE(st.st_mode)), st.st_gid), (oct(0o664), SHARE_GID),
+                    "mode and group of begriffe.txt after the owner's save")
+        s.start(user=co)
+        s.ready_without_box()
+        s.add_entry("Hase", "langohrig")
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status of the group member's run")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL, ("Hase", "langohrig")]), "begriffe.txt")
+        check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
+
+
 group_shares = table([
     ("owner_first", group_share("owner")),
     ("group_member_first", group_share("co")),
     ("group_member_opens_anyway", group_share("owner", anyway=True)),
+    ("group_member_writes_after_owners_save", group_member_after_owners_save),
 ])
 
 
