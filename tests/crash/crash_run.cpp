@@ -200,7 +200,7 @@ Q_COREAPP_STARTUP_FUNCTION(startDriving)
 int main(int argc, char *argv[])
 {
     const QByteArray path = qgetenv("TERMIKA_CRASH_REPORT");
-    reportFd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    reportFd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (reportFd < 0) {
         std::perror("TERMIKA_CRASH_REPORT");
         return 92;
