@@ -104,11 +104,41 @@ def planted_link(name, dangling):
     return run
 
 
+def planted_special(name, kind):
+    """A FIFO or a directory under a companion's name: neither hangs the
+    start nor is taken for the program's own."""
+    def run(binary):
+        with HostileSession(binary) as s:
+            co = s.co_user()
+            sticky_share(s)
+            planted = os.path.join(s.work, name)
+            s.run_as(co, ["mkfifo" if kind == "fifo" else "mkdir", "-m", "0777", planted])
+            s.start()
+            s.ready_without_box()
+            check_equal(s.add_entry(*IGEL), [taken_over("Igel")], "boxes after Erfassen")
+            copy = state_file(s, "ungespeichert") if name == COPY else os.path.join(s.work, COPY)
+            check_equal(read(copy), file_bytes(THREE + [IGEL]), "the copy of the changes")
+            check_equal(mode(copy), oct(0o600), "mode of the copy")
+            s.end_with_save()
+            check_equal(s.wait_exit(), 0, "exit status")
+            check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
+            st = os.lstat(planted)
+            check_equal((stat.S_ISFIFO(st.st_mode) if kind == "fifo" else stat.S_ISDIR(st.st_mode), st.st_uid),
+                        (True, CO_UID), "the planted " + kind)
+            check_equal(entries(s.work), sorted(["begriffe.txt", name]), "files in the directory")
+            check_equal(entries(s.victim.state) or [], [], "files in the state directory")
+    return run
+
+
 planted_links = table([
     ("copy_link_to_victims_file", planted_link(COPY, False)),
     ("copy_link_dangling", planted_link(COPY, True)),
     ("lock_link_to_victims_file", planted_link(LOCK, False)),
     ("lock_link_dangling", planted_link(LOCK, True)),
+    ("copy_fifo", planted_special(COPY, "fifo")),
+    ("lock_fifo", planted_special(LOCK, "fifo")),
+    ("copy_directory", planted_special(COPY, "directory")),
+    ("lock_directory", planted_special(LOCK, "directory")),
 ])
 
 
