@@ -98,6 +98,16 @@ void overwrite(int fd, const QByteArray &bytes)
         raiseErrno();
 }
 
+// Gives the file that time of last change. A file that gets its old
+// contents back gets its old time too, so that it does not pass for one
+// that was changed since.
+void keepTime(int fd, const struct timespec &modified)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    const bool kept = ::futimens(fd, times) == 0;
+    Q_UNUSED(kept);
+}
+
 // The two halves of a rewrite in place that wait in the state directory.
 struct RewriteRecord
 {
@@ -134,12 +144,15 @@ void rewriteInPlace(const QString &target, const QByteArray &bytes)
     const int fd = openOrRaise(target, O_RDWR);
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     const QByteArray old = readAll(fd);
+    struct stat before = {};
+    if (::fstat(fd, &before) != 0)
+        raiseErrno();
     const RewriteRecord record = rewriteRecord(target);
     bool backedUp = false;
     if (makePrivateDirectory(stateDirectory())) {
         try {
             writeOwnFileContents(record.newContents, bytes);
-            writeOwnFileContents(record.oldContents, old);
+            writeOwnFileContents(record.oldContents, old, &before.st_mtim);
             backedUp = true;
         } catch (const RuntimeError &) {
             removeOwnFile(record.newContents);
@@ -151,6 +164,7 @@ void rewriteInPlace(const QString &target, const QByteArray &bytes)
     } catch (const RuntimeError &) {
         try {
             overwrite(fd, old);
+            keepTime(fd, before.st_mtim);
             if (backedUp) {
                 removeOwnFile(record.oldContents);
                 removeOwnFile(record.newContents);
@@ -190,6 +204,9 @@ void settleCutRewrite(const QString &target)
                 return;
             }
             overwrite(fd, old);
+            struct stat backup = {};
+            if (statName(record.oldContents, &backup))
+                keepTime(fd, backup.st_mtim);
             qCInfo(lcSave) << "cut rewrite undone" << target;
         }
         removeOwnFile(record.oldContents);
@@ -226,9 +243,11 @@ public:
     // Writes and syncs the bytes, then renames the file over the target.
     // The directory is synced after the rename; one that cannot be synced
     // does not make the replacement a failure, the new file being in place.
-    void replaceTarget(const QByteArray &bytes)
+    void replaceTarget(const QByteArray &bytes, const struct timespec *modified = nullptr)
     {
         writeAll(m_fd, bytes);
+        if (modified)
+            keepTime(m_fd, *modified);
         if (::fdatasync(m_fd) != 0)
             raiseErrno();
         const int fd = m_fd;
@@ -293,11 +312,17 @@ void replaceFileContents(const QString &path, const QByteArray &bytes)
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
-        // Only root may hand the file back to its owner; for anyone else the
-        // file is theirs anyway.
-        if (::geteuid() == 0) {
-            const bool handedBack = ::fchown(fd, st.st_uid, st.st_gid) == 0;
-            Q_UNUSED(handedBack);
+        // The new file must be the old one's for everybody: the same owner
+        // (only root can hand it back) and the same group, which lets the
+        // others of a group share write it (any member may give it back).
+        const bool handedBack = ::fchown(fd, ::geteuid() == 0 ? st.st_uid : uid_t(-1), st.st_gid) == 0;
+        struct stat made = {};
+        // A new file that could not get the old one's owner and group would
+        // take the file from the others who may write it now: it is
+        // rewritten where it is instead.
+        if (!handedBack || ::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+            rewriteInPlace(target, bytes);
+            return;
         }
     } else {
         const mode_t mask = ::umask(0);
@@ -310,7 +335,7 @@ void replaceFileContents(const QString &path, const QByteArray &bytes)
     qCDebug(lcSave) << "replaced" << target;
 }
 
-void writeOwnFileContents(const QString &path, const QByteArray &bytes)
+void writeOwnFileContents(const QString &path, const QByteArray &bytes, const struct timespec *modified)
 {
     struct stat st = {};
     if (statName(path, &st) && !isOwnFile(st)) {
@@ -320,7 +345,7 @@ void writeOwnFileContents(const QString &path, const QByteArray &bytes)
     Temporary temporary(path);
     if (temporary.fd() < 0)
         raiseErrno();
-    temporary.replaceTarget(bytes);
+    temporary.replaceTarget(bytes, modified);
 }
 
 void removeLeftoversOfSaves(const QString &path, const QStringList &others)

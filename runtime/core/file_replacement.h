@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+struct timespec;
+
 namespace rt {
 
 // How a file's contents give way to new ones, so that a file holds its old
@@ -36,8 +38,9 @@ void replaceFileContents(const QString &path, const QByteArray &bytes);
 // Writes one of the program's own files (a recovery copy, a backup): through
 // a temporary file of its own beside it, mode 0600, renamed over the name
 // only when the name is free or already the user's own regular file (EEXIST
-// otherwise), the directory synced.
-void writeOwnFileContents(const QString &path, const QByteArray &bytes);
+// otherwise), the directory synced. Given a time, the file carries it as its
+// time of last change.
+void writeOwnFileContents(const QString &path, const QByteArray &bytes, const struct timespec *modified = nullptr);
 
 // The prefix of the program's temporary files for a file of that name; a
 // temporary is the prefix and six characters.

@@ -13,7 +13,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace rt {
 
@@ -61,6 +64,13 @@ SingleInstance::SingleInstance(const QString &dataFile, QObject *parent)
     , m_realPath(realFilePath(dataFile))
     , m_claim(m_realPath)
 {
+    // The same file under another name (a hard link in another folder) is
+    // the same glossary, and so the same name on the bus; a file not yet
+    // made has only its path.
+    struct stat st = {};
+    m_busKey = ::stat(QFile::encodeName(m_realPath).constData(), &st) == 0
+                   ? fileKey(QStringLiteral("inode %1 %2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)))
+                   : fileKey(m_realPath);
 }
 
 SingleInstance::~SingleInstance()
@@ -72,7 +82,7 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::serviceName() const
 {
     // A bus name element must not begin with a digit.
-    return applicationId() + QLatin1String(".f") + fileKey(m_realPath);
+    return applicationId() + QLatin1String(".f") + m_busKey;
 }
 
 QString SingleInstance::objectPath()

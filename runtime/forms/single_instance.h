@@ -18,8 +18,8 @@ class QThread;
 namespace rt {
 
 // One editor per data file. The first run claims the file (FileClaim) and
-// offers itself on the session bus under a name made from the key of the
-// file's real path; a later start on the same file asks that run to bring
+// offers itself on the session bus under a name made from the file's inode
+// (its real path while there is none); a later start on the same file asks that run to bring
 // its window to the front. Another directory is another glossary.
 //
 // On the bus the run is a desktop application like any other: it serves
@@ -65,6 +65,7 @@ private:
     void offerOnBus();
 
     QString m_realPath;
+    QString m_busKey;
     FileClaim m_claim;
     std::unique_ptr<QThread> m_busThread;
 };

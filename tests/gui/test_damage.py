@@ -429,7 +429,11 @@ def changed_meanwhile(change, answer):
             s.wait_ready()
             s.key("alt+e")
             check_equal(s.box(s.app, "Return")[0], "Sätze speichern", "the save question")
-            check_equal(s.box(s.app, answer), ("Sätze speichern", CHANGED_QUESTION, ["Ja", "Nein"]), "the question")
+            # A file that is gone has nothing to overwrite: no question, the
+            # save makes it again.
+            if other is not None:
+                check_equal(s.box(s.app, answer), ("Sätze speichern", CHANGED_QUESTION, ["Ja", "Nein"]),
+                            "the question")
             if answer == "Return":
                 check_equal(s.wait_exit(), 0, "exit status")
                 check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
@@ -452,7 +456,7 @@ changes_meanwhile = table([
     ("appended_overwritten", changed_meanwhile("appended", "Return")),
     ("appended_declined", changed_meanwhile("appended", "Escape")),
     ("replaced_declined", changed_meanwhile("replaced", "Escape")),
-    ("removed_overwritten", changed_meanwhile("removed", "Return")),
+    ("removed_saved_without_question", changed_meanwhile("removed", "Return")),
 ])
 
 
