@@ -94,7 +94,8 @@ if build_dir "$fuzz" fuzz_loader fuzz; then
         echo "fuzz_loader: ${execs} executions (${rate}/s), coverage ${cov} edges, ${ft} features, corpus ${corp}, no faults"
     else
         tail -n 60 "$log"
-        echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log"
+        echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log;" \
+            "ASAN_OPTIONS=malloc_context_size=30 $fuzz/tests/fuzz/fuzz_loader INPUT replays it with the allocation's stack"
         failed+=("fuzzing")
     fi
     step_done
