@@ -59,8 +59,21 @@ build_dir() {
     return $status
 }
 
+# A case that skips (it needs root) is named with its reason here, not only
+# in the log; as root there are none.
+report_skips() {
+    local log="$1/Testing/Temporary/LastTest.log" skips
+    [ -f "$log" ] || return 0
+    skips="$(grep -E '^SKIP(PED)? ' "$log" | sort -u || true)"
+    if [ -n "$skips" ]; then
+        echo "   skipped ($(wc -l <<<"$skips") cases):"
+        sed 's/^/     /' <<<"$skips"
+    fi
+}
+
 step "Tests"
 (cd "$build" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
+report_skips "$build"
 step_done
 
 if build_dir "$asan" all asan; then
@@ -69,6 +82,7 @@ if build_dir "$asan" all asan; then
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
         ctest --output-on-failure -j "$jobs" -LE wayland) || failed+=("tests under sanitizers")
+    report_skips "$asan"
     step_done
 else
     failed+=("sanitizer build")
