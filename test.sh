@@ -61,8 +61,21 @@ build_dir() {
     return $status
 }
 
+# A case that skips (it needs root) is named with its reason here, not only
+# in the log; as root there are none.
+report_skips() {
+    local log="$1/Testing/Temporary/LastTest.log" skips
+    [ -f "$log" ] || return 0
+    skips="$(grep -E '^SKIP(PED)? ' "$log" | sort -u || true)"
+    if [ -n "$skips" ]; then
+        echo "   skipped ($(wc -l <<<"$skips") cases):"
+        sed 's/^/     /' <<<"$skips"
+    fi
+}
+
 step "Tests"
 (cd "$build" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
+report_skips "$build"
 step_done
 
 if build_dir "$asan" all asan; then
@@ -71,6 +84,7 @@ if build_dir "$asan" all asan; then
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
         ctest --output-on-failure -j "$jobs" -LE 'wayland|crash') || failed+=("tests under sanitizers")
+    report_skips "$asan"
     step_done
 else
     failed+=("sanitizer build")
@@ -96,7 +110,8 @@ if build_dir "$fuzz" fuzz_loader fuzz; then
         echo "fuzz_loader: ${execs} executions (${rate}/s), coverage ${cov} edges, ${ft} features, corpus ${corp}, no faults"
     else
         tail -n 60 "$log"
-        echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log"
+        echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log;" \
+            "ASAN_OPTIONS=malloc_context_size=30 $fuzz/tests/fuzz/fuzz_loader INPUT replays it with the allocation's stack"
         failed+=("fuzzing")
     fi
     step_done

@@ -21,9 +21,6 @@ void frmTermika::cmdAbbrechen_Click()
     } else if (modus == Aendern || modus == Loeschen) {
         lstBegriffe->setListIndex(0);
         lstBegriffe->setFocus();
-        txtBegriff->setText(QString());
-        txtBegriff->setEnabled(false);
-        txtErklaerung->setText(QString());
-        txtErklaerung->setEnabled(false);
+        felder_leeren_und_sperren();
     }
 }

@@ -45,10 +45,7 @@ void frmTermika::cmdEnde_Click()
         geaendert = rt::True;
         lstBegriffe->setEnabled(true);
         lstBegriffe->setListIndex(0);
-        txtBegriff->setText(QString());
-        txtBegriff->setEnabled(false);
-        txtErklaerung->setText(QString());
-        txtErklaerung->setEnabled(false);
+        felder_leeren_und_sperren();
     } else if (modus == Loeschen) {
         antwort = std::int16_t(rt::msgBox(QStringLiteral("Wollen Sie diesen Datensatz\r\nwirklich löschen?"), rt::YesNo,
                                           QStringLiteral("Löschung eines Datensatzes")));
@@ -67,10 +64,7 @@ void frmTermika::cmdEnde_Click()
             lstBegriffe->setEnabled(true);
             lstBegriffe->setListIndex(0);
         }
-        txtBegriff->setText(QString());
-        txtBegriff->setEnabled(false);
-        txtErklaerung->setText(QString());
-        txtErklaerung->setEnabled(false);
+        felder_leeren_und_sperren();
     }
 }
 

@@ -98,6 +98,9 @@ private:
     void knoepfe_beschriften();
 
     void optAuswahl_Click(int Index);
+    // Empties both boxes and disables them, the term box first: each write
+    // sets off that box's Change procedure before the next step.
+    void felder_leeren_und_sperren();
 
     void cmdEnde_Click();
     rt::Boolean begriff_schon_da();

@@ -81,9 +81,14 @@ void frmTermika::optAuswahl_Click(int Index)
         modus = Modus(Index);
         lstBegriffe->setEnabled(true);
         lstBegriffe->setListIndex(0);
-        txtBegriff->setText(QString());
-        txtBegriff->setEnabled(false);
-        txtErklaerung->setText(QString());
-        txtErklaerung->setEnabled(false);
+        felder_leeren_und_sperren();
     }
+}
+
+void frmTermika::felder_leeren_und_sperren()
+{
+    txtBegriff->setText(QString());
+    txtBegriff->setEnabled(false);
+    txtErklaerung->setText(QString());
+    txtErklaerung->setEnabled(false);
 }

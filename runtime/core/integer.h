@@ -30,7 +30,6 @@ public:
         return Integer(static_cast<std::int16_t>(v));
     }
 
-    constexpr std::int16_t value() const { return m_value; }
     constexpr operator std::int16_t() const { return m_value; }
 
     Integer &operator+=(Integer other) { return *this = fromLong(long(m_value) + other.m_value); }

@@ -64,6 +64,23 @@ void startWatchdog()
 
 } // namespace
 
+// The loader keeps nothing from one input to the next. What grew over a
+// long job (to about 1 GB in 1.5 million inputs) was AddressSanitizer's
+// own memory: the quarantine, which holds back the freed memory of earlier
+// inputs (256 MB by default), and the depot of allocation stacks, which
+// keeps every stack it has seen. The fast unwinder walks Qt's
+// code without frame pointers and picks up stale words from its stack
+// frames, so almost every stack is new and the depot never stops growing.
+// One input frees at most a few megabytes, so 16 MB of quarantine still
+// keeps several inputs' memory poisoned; a report then names the access
+// without the allocation's stack, which a replay of the saved input with
+// ASAN_OPTIONS=malloc_context_size=30 shows. ASAN_OPTIONS set by the
+// caller win.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16:malloc_context_size=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     const char *base = QDir(QStringLiteral("/dev/shm")).exists() ? "/dev/shm" : "/tmp";

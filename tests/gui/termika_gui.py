@@ -66,7 +66,7 @@ def wait_for(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise GuiTestFailure("Zeitüberschreitung beim Warten auf: " + what)
+            raise GuiTestFailure("timed out waiting for " + what)
         time.sleep(interval)
 
 
@@ -77,7 +77,7 @@ def check(condition, message):
 
 def check_equal(actual, expected, what):
     if actual != expected:
-        raise GuiTestFailure("%s:\n  erwartet: %r\n  erhalten: %r" % (what, expected, actual))
+        raise GuiTestFailure("%s:\n  expected: %r\n  got:      %r" % (what, expected, actual))
 
 
 class Session:
@@ -244,11 +244,11 @@ class Session:
             ready, _, _ = select.select([read_end], [], [], max(remaining, 0))
             if not ready:
                 os.close(read_end)
-                raise GuiTestFailure("Xvfb meldet keine Anzeige")
+                raise GuiTestFailure("Xvfb reports no display")
             chunk = os.read(read_end, 16)
             if not chunk:
                 os.close(read_end)
-                raise GuiTestFailure("Xvfb hat sich beendet: " + self._log("xvfb.log"))
+                raise GuiTestFailure("Xvfb has ended: " + self._log("xvfb.log"))
             number += chunk
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.decode().strip()
@@ -258,7 +258,7 @@ class Session:
 
     def _start_openbox(self):
         self.processes.append(self._spawn(["openbox", "--sm-disable"], log="openbox.log"))
-        wait_for("den Fenstermanager", self._window_manager_running)
+        wait_for("the window manager", self._window_manager_running)
 
     def _window_manager_running(self):
         out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
@@ -270,7 +270,7 @@ class Session:
             ["weston", "--backend=headless-backend.so", "--socket=" + socket, "--no-config",
              "--idle-time=0", "--width=1024", "--height=768"], log="weston.log"))
         path = os.path.join(self.env["XDG_RUNTIME_DIR"], socket)
-        wait_for("den Wayland-Compositor", lambda: os.path.exists(path))
+        wait_for("the Wayland compositor", lambda: os.path.exists(path))
         self.env["WAYLAND_DISPLAY"] = socket
 
     def _start_kwin(self):
@@ -288,8 +288,8 @@ class Session:
             [binary, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket", socket,
              "--width", "1024", "--height", "768"], env=env, log="kwin.log"))
         path = os.path.join(self.env["XDG_RUNTIME_DIR"], socket)
-        wait_for("den Wayland-Compositor KWin", lambda: os.path.exists(path))
-        wait_for("die Skripte von KWin", lambda: "org.kde.kwin.Scripting" in self._run(
+        wait_for("the Wayland compositor KWin", lambda: os.path.exists(path))
+        wait_for("the scripts of KWin", lambda: "org.kde.kwin.Scripting" in self._run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
              "org.freedesktop.DBus.Introspectable.Introspect"], check_rc=False))
         self.env["WAYLAND_DISPLAY"] = socket
@@ -320,7 +320,7 @@ print("%(tag)s|end");
         def lines():
             found = [line.split(marker, 1)[1] for line in self._log_all("kwin.log").splitlines() if marker in line]
             return found if found and found[-1] == "end" else None
-        found = wait_for("die Fensterliste von KWin", lines)
+        found = wait_for("the window list of KWin", lines)
         self._run(call + ["org.kde.kwin.Scripting.unloadScript", "string:" + tag], check_rc=False)
         return [json.loads(line) for line in found[:-1]]
 
@@ -337,15 +337,15 @@ print("%(tag)s|end");
                                 stdin=subprocess.DEVNULL, start_new_session=True)
         self.processes.append(proc)
         ready, _, _ = select.select([proc.stdout], [], [], STEP_TIMEOUT)
-        check(ready, "dbus-daemon meldet keine Adresse")
+        check(ready, "dbus-daemon reports no address")
         address = proc.stdout.readline().decode().strip()
-        check(address, "dbus-daemon meldet keine Adresse")
+        check(address, "dbus-daemon reports no address")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_accessibility_bus(self):
         self.processes.append(self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                           log="at-spi.log"))
-        wait_for("den Accessibility-Bus", self._accessibility_bus_address)
+        wait_for("the accessibility bus", self._accessibility_bus_address)
 
     def _accessibility_bus_address(self):
         out = self._run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -356,7 +356,7 @@ print("%(tag)s|end");
         result = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
         if check_rc and result.returncode != 0:
-            raise GuiTestFailure("%s schlug fehl: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
+            raise GuiTestFailure("%s failed: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
         return result.stdout.decode(errors="replace")
 
     def _log(self, name):
@@ -383,7 +383,7 @@ print("%(tag)s|end");
     def start(self):
         self.app = self.spawn_program()
         if not self.wayland:
-            self.main_window = wait_for("das Fenster Termika", self._main_window)
+            self.main_window = wait_for("the window Termika", self._main_window)
         return self.app
 
     def spawn_program(self, cwd=None, extra_env=None, log="termika.log"):
@@ -427,7 +427,7 @@ print("%(tag)s|end");
         return self._run(["xdotool", "getwindowfocus"], check_rc=False).strip()
 
     def wait_focus(self, wid, what):
-        wait_for(what + " mit dem Fokus", lambda: self.focused_window() == wid)
+        wait_for(what + " with the focus", lambda: self.focused_window() == wid)
 
     def wait_ready(self):
         """The window is shown and holds the keyboard focus.
@@ -435,9 +435,9 @@ print("%(tag)s|end");
         Under a window manager also wait until the manager itself counts it
         as the active window: its own keys (Alt+F4) act on that one.
         """
-        self.wait_focus(self.main_window, "das Fenster Termika")
+        self.wait_focus(self.main_window, "the window Termika")
         if self.kind == "x11-wm":
-            wait_for("das aktive Fenster des Fenstermanagers",
+            wait_for("the window manager's active window",
                      lambda: self.active_window() == int(self.main_window))
 
     def active_window(self):
@@ -452,15 +452,15 @@ print("%(tag)s|end");
         def probe():
             others = [(w, n) for w, n in self._windows() if w != self.main_window]
             return others[0] if others else None
-        box = wait_for("ein Meldungsfenster", probe)
-        self.wait_focus(box[0], "das Meldungsfenster " + repr(box[1]))
+        box = wait_for("a message box", probe)
+        self.wait_focus(box[0], "the message box " + repr(box[1]))
         return box
 
     def answer_message_box(self, *keys):
         """Waits for the next message box, answers it with keys and returns its title."""
         wid, title = self.wait_message_box()
         self.key(*keys)
-        wait_for("das Schließen von " + repr(title),
+        wait_for("the closing of " + repr(title),
                  lambda: all(w != wid for w, _ in self._windows()) or self.app.poll() is not None)
         return title
 
@@ -491,18 +491,18 @@ print("%(tag)s|end");
         for _ in range(3):
             self.key("alt+F4")
             try:
-                wait_for("die Wirkung von Alt+F4", answered, timeout=3)
+                wait_for("Alt+F4 to take effect", answered, timeout=3)
                 return
             except GuiTestFailure:
                 continue
-        raise GuiTestFailure("Alt+F4 schließt das Fenster nicht")
+        raise GuiTestFailure("Alt+F4 does not close the window")
 
     def wait_exit(self, timeout=STEP_TIMEOUT, proc=None):
         proc = proc or self.app
         deadline = time.monotonic() + timeout
         while proc.poll() is None:
             if time.monotonic() > deadline:
-                raise GuiTestFailure("Termika hat sich nicht beendet")
+                raise GuiTestFailure("Termika has not ended")
             time.sleep(0.05)
         return proc.returncode
 
@@ -545,7 +545,7 @@ class Picture:
         raw = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, check=True,
                              timeout=STEP_TIMEOUT).stdout
         fields = raw.split(maxsplit=4)
-        check(fields[0] == b"P6", "kein PPM aus " + path)
+        check(fields[0] == b"P6", "no PPM from " + path)
         self.width, self.height = int(fields[1]), int(fields[2])
         self.pixels = fields[4]
 

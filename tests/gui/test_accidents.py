@@ -67,17 +67,17 @@ def second_start(binary):
         s.start()
         s.wait_ready()
         s._run(["xdotool", "windowminimize", "--sync", s.main_window])
-        wait_for("das verkleinerte Fenster", lambda: s._main_window() is None)
+        wait_for("the minimized window", lambda: s._main_window() is None)
         other_path = os.path.join(s.dir, "anderer-weg")
         os.symlink(s.work, other_path)
         b = s.spawn_program(cwd=other_path, log="zweiter.log")
-        check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts")
-        wait_for("das wieder gezeigte erste Fenster", lambda: s._main_window() == s.main_window)
+        check_equal(s.wait_exit(proc=b), 0, "exit status of the second start")
+        wait_for("the first window shown again", lambda: s._main_window() == s.main_window)
         titles = [add_entry(s, "Alpha", "erster Buchstabe"), end_with_save(s)]
-        check_equal(s.wait_exit(), 0, "Rückgabewert des ersten Starts")
-        check_equal(titles, ["Termika", "Sätze speichern"], "Titel der Meldungsfenster")
-        check_equal(s.data(), file_bytes(THREE + [("Alpha", "erster Buchstabe")]), "Inhalt von begriffe.txt")
-        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+        check_equal(s.wait_exit(), 0, "exit status of the first start")
+        check_equal(titles, ["Termika", "Sätze speichern"], "titles of the message boxes")
+        check_equal(s.data(), file_bytes(THREE + [("Alpha", "erster Buchstabe")]), "contents of begriffe.txt")
+        check_equal(names(s), ["begriffe.txt"], "files in the directory")
 
 
 def second_start_hands_over_token(binary):
@@ -126,15 +126,15 @@ def second_start_without_bus(binary):
         s.start()
         s.wait_ready()
         b = s.spawn_program(extra_env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}, log="zweiter.log")
-        box = wait_for("die Meldung des zweiten Starts", lambda: s._windows(b))
-        check_equal([title for _, title in box], ["Termika"], "Fenster des zweiten Starts")
-        s.wait_focus(box[0][0], "die Meldung des zweiten Starts")
+        box = wait_for("the message of the second start", lambda: s._windows(b))
+        check_equal([title for _, title in box], ["Termika"], "windows of the second start")
+        s.wait_focus(box[0][0], "the message of the second start")
         s.key("Return")
-        check_equal(s.wait_exit(proc=b), 1, "Rückgabewert des zweiten Starts")
+        check_equal(s.wait_exit(proc=b), 1, "exit status of the second start")
         s.wait_ready()
         s.key("alt+e")
-        check_equal(s.wait_exit(), 0, "Rückgabewert des ersten Starts")
-        check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt")
+        check_equal(s.wait_exit(), 0, "exit status of the first start")
+        check_equal(s.data(), file_bytes(THREE), "contents of begriffe.txt")
 
 
 def interrupted_run(binary, end, answer, restored):
@@ -143,8 +143,8 @@ def interrupted_run(binary, end, answer, restored):
         titles = [add_entry(s, *IGEL)]
         end(s)
         s.wait_exit()
-        check_equal(s.data(), file_bytes(THREE), "begriffe.txt nach dem Ende durch das Signal")
-        check_equal(read(os.path.join(s.work, COPY)), file_bytes(THREE + [IGEL]), "die Kopie der Änderungen")
+        check_equal(s.data(), file_bytes(THREE), "begriffe.txt after the end by the signal")
+        check_equal(read(os.path.join(s.work, COPY)), file_bytes(THREE + [IGEL]), "the copy of the changes")
         # A temporary file of a save that the signal cut short.
         stray = os.path.join(s.work, ".begriffe.txt.termika-Ab12Cd")
         with open(stray, "wb") as f:
@@ -154,15 +154,15 @@ def interrupted_run(binary, end, answer, restored):
         # Ja is the question's default button, Nein its escape button.
         titles.append(s.answer_message_box(answer))
         s.wait_ready()
-        check(not os.path.exists(stray), "die verwaiste temporäre Datei ist noch da")
+        check(not os.path.exists(stray), "the orphaned temporary file is still there")
         s.key("alt+e")
         if restored:
             titles.append(s.answer_message_box("Return"))
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
         expected = ["Termika", "Termika"] + (["Sätze speichern"] if restored else [])
-        check_equal(titles, expected, "Titel der Meldungsfenster")
-        check_equal(s.data(), file_bytes(THREE + [IGEL] if restored else THREE), "Inhalt von begriffe.txt")
-        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+        check_equal(titles, expected, "titles of the message boxes")
+        check_equal(s.data(), file_bytes(THREE + [IGEL] if restored else THREE), "contents of begriffe.txt")
+        check_equal(names(s), ["begriffe.txt"], "files in the directory")
 
 
 def by_signal(sig):
@@ -209,8 +209,8 @@ def load_error_exit_status(binary):
     with Session(binary, "x11-wm", data=file_bytes(THREE)[:-54]) as s:
         for number in (62, 75):
             s.start()
-            check_equal(s.answer_message_box("Return"), "Termika", "Titel der Meldung")
-            check_equal(s.wait_exit(), number, "Rückgabewert von Termika")
+            check_equal(s.answer_message_box("Return"), "Termika", "title of the message")
+            check_equal(s.wait_exit(), number, "Termika's exit status")
             os.remove(s.data_path)
             os.symlink("begriffe.txt", s.data_path)
 
@@ -224,15 +224,15 @@ def read_only_file(binary):
         titles = [add_entry(s, *IGEL), end_with_save(s)]
         titles.append(s.answer_message_box("Return"))
         s.wait_ready()
-        check(s.app.poll() is None, "Termika hat sich nach dem fehlgeschlagenen Speichern beendet")
-        check_equal(titles, ["Termika", "Sätze speichern", "Termika"], "Titel der Meldungsfenster")
-        check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt")
-        check_equal(stat.S_IMODE(os.stat(s.data_path).st_mode), 0o444, "Rechte von begriffe.txt")
+        check(s.app.poll() is None, "Termika ended after the failed save")
+        check_equal(titles, ["Termika", "Sätze speichern", "Termika"], "titles of the message boxes")
+        check_equal(s.data(), file_bytes(THREE), "contents of begriffe.txt")
+        check_equal(stat.S_IMODE(os.stat(s.data_path).st_mode), 0o444, "mode of begriffe.txt")
         # Abbrechen to the question ends the run; the changes stay lost.
         s.key("alt+e")
         s.answer_message_box("Escape")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(names(s), ["begriffe.txt"], "files in the directory")
 
 
 def read_only_directory(binary):
@@ -247,16 +247,16 @@ def read_only_directory(binary):
         titles = [add_entry(s, *IGEL)]
         state = sorted(os.listdir(os.path.join(s.state_home, "termika")))
         check_equal([name.rsplit(".", 1)[1] for name in state], ["lock", "ungespeichert"],
-                    "Sperre und Kopie der Änderungen im Zustandsverzeichnis")
+                    "lock and copy of the changes in the state directory")
         check_equal(read(os.path.join(s.state_home, "termika", state[1])), file_bytes(THREE + [IGEL]),
-                    "die Kopie der Änderungen")
+                    "the copy of the changes")
         titles.append(end_with_save(s))
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(titles, ["Termika", "Sätze speichern"], "Titel der Meldungsfenster")
-        check_equal(s.data(), file_bytes(THREE + [IGEL]), "Inhalt von begriffe.txt")
-        check_equal(os.stat(s.data_path).st_ino, inode, "Inode von begriffe.txt")
-        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
-        check_equal(os.listdir(os.path.join(s.state_home, "termika")), [], "Dateien im Zustandsverzeichnis")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(titles, ["Termika", "Sätze speichern"], "titles of the message boxes")
+        check_equal(s.data(), file_bytes(THREE + [IGEL]), "contents of begriffe.txt")
+        check_equal(os.stat(s.data_path).st_ino, inode, "inode of begriffe.txt")
+        check_equal(names(s), ["begriffe.txt"], "files in the directory")
+        check_equal(os.listdir(os.path.join(s.state_home, "termika")), [], "files in the state directory")
 
 
 def hard_link(binary):
@@ -267,11 +267,11 @@ def hard_link(binary):
         os.link(s.data_path, second)
         s.start()
         titles = [add_entry(s, *IGEL), end_with_save(s)]
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(titles, ["Termika", "Sätze speichern"], "Titel der Meldungsfenster")
-        check_equal(s.data(), file_bytes(THREE + [IGEL]), "Inhalt von begriffe.txt")
-        check_equal(read(second), file_bytes(THREE + [IGEL]), "Inhalt des zweiten Namens")
-        check_equal(names(s), ["begriffe.txt"], "Dateien im Verzeichnis")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(titles, ["Termika", "Sätze speichern"], "titles of the message boxes")
+        check_equal(s.data(), file_bytes(THREE + [IGEL]), "contents of begriffe.txt")
+        check_equal(read(second), file_bytes(THREE + [IGEL]), "contents of the second name")
+        check_equal(names(s), ["begriffe.txt"], "files in the directory")
 
 
 RUNS = {f.__name__: f for f in (second_start, second_start_hands_over_token, second_start_without_bus, killed_run_restored, terminated_run_restored,

@@ -39,14 +39,14 @@ DEPENDS = ["qt6-translations-l10n", "fonts-liberation2", "qt6-wayland", "libqt6w
 def run(args, **kw):
     result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300, **kw)
     if result.returncode != 0:
-        raise AssertionError("%s schlug fehl:\n%s" % (" ".join(args), result.stdout.decode(errors="replace")))
+        raise AssertionError("%s failed:\n%s" % (" ".join(args), result.stdout.decode(errors="replace")))
     return result.stdout.decode(errors="replace")
 
 
 def check_installed(prefix):
     for path in FILES:
-        check(os.path.isfile(os.path.join(prefix, path)), "nicht installiert: " + path)
-    check(os.access(os.path.join(prefix, "bin/termika"), os.X_OK), "bin/termika ist nicht ausführbar")
+        check(os.path.isfile(os.path.join(prefix, path)), "not installed: " + path)
+    check(os.access(os.path.join(prefix, "bin/termika"), os.X_OK), "bin/termika is not executable")
 
     desktop = os.path.join(prefix, DESKTOP)
     run(["desktop-file-validate", desktop])
@@ -55,22 +55,22 @@ def check_installed(prefix):
     entry.read(desktop, encoding="utf-8")
     fields = entry["Desktop Entry"]
     check_equal((fields["Type"], fields["Name"], fields["Exec"], fields["Icon"], fields["Terminal"]),
-                ("Application", "Termika", "termika", APP_ID, "false"), "Desktop-Eintrag")
-    check("Glossar" in fields["Comment"], "Kommentar des Desktop-Eintrags ist nicht deutsch: " + fields["Comment"])
+                ("Application", "Termika", "termika", APP_ID, "false"), "desktop entry")
+    check("Glossar" in fields["Comment"], "the desktop entry's comment is not German: " + fields["Comment"])
 
     svg = ElementTree.parse(os.path.join(prefix, ICON)).getroot()
-    check_equal(svg.tag, "{http://www.w3.org/2000/svg}svg", "Symbol")
+    check_equal(svg.tag, "{http://www.w3.org/2000/svg}svg", "icon")
 
     # The software centre finds the menu entry and the command through the
     # metainfo; both must name what is installed.
     component = ElementTree.parse(os.path.join(prefix, METAINFO)).getroot()
     check_equal((component.findtext("id"), component.findtext("launchable"), component.findtext("provides/binary")),
-                (APP_ID, APP_ID + ".desktop", "termika"), "AppStream-Daten")
+                (APP_ID, APP_ID + ".desktop", "termika"), "AppStream data")
 
     with gzip.open(os.path.join(prefix, MANUAL), "rt", encoding="utf-8") as page:
         manual = page.read()
     for needed in ("begriffe.txt", "Codepage 1252", ".begriffe.txt.lock", ".begriffe.txt.ungespeichert"):
-        check(needed in manual, "die Handbuchseite nennt %s nicht" % needed)
+        check(needed in manual, "the manual page does not name %s" % needed)
 
 
 def start_from_menu(binary):
@@ -82,8 +82,8 @@ def start_from_menu(binary):
         s.answer_message_box("Return")
         s.wait_ready()
         s.key("alt+a")
-        check_equal(s.wait_exit(), 0, "Rückgabewert des installierten Programms")
-        check_equal(s.data(), None, "begriffe.txt ohne Änderung")
+        check_equal(s.wait_exit(), 0, "exit status of the installed program")
+        check_equal(s.data(), None, "begriffe.txt without a change")
 
 
 def install(build, scratch):
@@ -97,22 +97,22 @@ def deb(build, scratch):
     out = os.path.join(scratch, "paket")
     run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
     packages = [f for f in os.listdir(out) if f.endswith(".deb")]
-    check_equal(len(packages), 1, "Anzahl der Pakete")
+    check_equal(len(packages), 1, "number of packages")
     package = os.path.join(out, packages[0])
 
     def field(name):
         return run(["dpkg-deb", "-f", package, name]).strip()
     check_equal((field("Package"), field("Architecture")),
-                ("termika", run(["dpkg", "--print-architecture"]).strip()), "Paketname und Architektur")
-    check(field("Version"), "das Paket hat keine Version")
-    check(field("Maintainer"), "das Paket hat keinen Maintainer")
+                ("termika", run(["dpkg", "--print-architecture"]).strip()), "package name and architecture")
+    check(field("Version"), "the package has no version")
+    check(field("Maintainer"), "the package has no maintainer")
     depends = [d.split()[0] for d in field("Depends").split(", ")]
     for needed in DEPENDS:
-        check(needed in depends, "Depends nennt %s nicht: %s" % (needed, field("Depends")))
+        check(needed in depends, "Depends does not name %s: %s" % (needed, field("Depends")))
 
     contents = run(["dpkg-deb", "-c", package])
     for path in FILES:
-        check("./usr/" + path in contents, "das Paket enthält /usr/%s nicht" % path)
+        check("./usr/" + path in contents, "the package does not hold /usr/%s" % path)
 
     # Debian's own checks: no error and no warning (notes are allowed).
     # lintian leaves a cache file in its temporary directory; that one is
@@ -120,7 +120,7 @@ def deb(build, scratch):
     lintian = subprocess.run(["lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", package],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300,
                              env=dict(os.environ, TMPDIR=scratch))
-    check(lintian.returncode == 0, "lintian beanstandet das Paket:\n" + lintian.stdout.decode(errors="replace"))
+    check(lintian.returncode == 0, "lintian objects to the package:\n" + lintian.stdout.decode(errors="replace"))
 
     root = os.path.join(scratch, "wurzel")
     run(["dpkg-deb", "-x", package, root])
@@ -130,17 +130,17 @@ def deb(build, scratch):
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("install", "deb"):
-        sys.stderr.write("Aufruf: %s BUILD {install|deb}\n" % sys.argv[0])
+        sys.stderr.write("usage: %s BUILD {install|deb}\n" % sys.argv[0])
         return 2
     scratch = tempfile.mkdtemp(prefix="termika-install-")
     try:
         {"install": install, "deb": deb}[sys.argv[2]](os.path.abspath(sys.argv[1]), scratch)
     except (AssertionError, GuiTestFailure) as failure:
-        sys.stderr.write("FEHLER: %s\n" % failure)
+        sys.stderr.write("FAILED: %s\n" % failure)
         return 1
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    print("%s: bestanden" % sys.argv[2])
+    print("%s: passed" % sys.argv[2])
     return 0
 
 

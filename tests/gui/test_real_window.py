@@ -47,9 +47,9 @@ FRAMED = [
 
 
 def finish(session, titles, expected_titles, expected_data):
-    check_equal(session.wait_exit(), 0, "Rückgabewert von Termika")
-    check_equal(titles, expected_titles, "Titel der Meldungsfenster")
-    check_equal(session.data(), expected_data, "Inhalt von begriffe.txt")
+    check_equal(session.wait_exit(), 0, "Termika's exit status")
+    check_equal(titles, expected_titles, "titles of the message boxes")
+    check_equal(session.data(), expected_data, "contents of begriffe.txt")
 
 
 def add_and_end(binary, kind, term, explanation):
@@ -88,7 +88,7 @@ def start_without_file(binary):
         s.key("alt+e")
         titles.append(s.answer_message_box("Return"))
         finish(s, titles, ["Termika", "Termika", "Sätze speichern"], file_bytes([(term, explanation)]))
-        check_equal(len(s.data()), 78, "Länge von begriffe.txt")
+        check_equal(len(s.data()), 78, "length of begriffe.txt")
 
 
 def close_through_frame_cancel(binary):
@@ -197,7 +197,7 @@ def bare_server_start(binary):
         # The list shows the terms sorted; a screen reader gets them without
         # the padding of the field.
         expected = ["Apfel", "Maus", "Zebra"]
-        wait_for("die drei Begriffe in der Liste",
+        wait_for("the three terms in the list",
                  lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected)
         s.wait_ready()
         s.key("alt+e")
@@ -260,30 +260,30 @@ def scaled(binary, factor):
         s.wait_ready()
         geometry = s.window_geometry(s.main_window)
         check_equal(geometry[2:], (int(factor * 549 + 0.5), int(factor * 406 + 0.5)),
-                    "Größe des Fensters bei QT_SCALE_FACTOR=%s" % factor)
+                    "size of the window at QT_SCALE_FACTOR=%s" % factor)
         s.type("Größe")
         s.key("Tab")
         s.type("Maß für Länge, Höhe oder Übermaß")
-        wait_for("die Beschriftung Erfassung abbrechen",
+        wait_for("the caption Erfassung abbrechen",
                  lambda: accessible.find(app, "Erfassung abbrechen", "push button") is not None)
         folder = os.environ.get("TERMIKA_SCREENSHOT_DIR") or s.dir
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "termika-scale-%s.png" % factor)
         s.screenshot(path, s.main_window)
-        check_equal(missing_borders(Picture(path), factor), [], "Ränder ohne Linie bei QT_SCALE_FACTOR=%s" % factor)
+        check_equal(missing_borders(Picture(path), factor), [], "edges without a line at QT_SCALE_FACTOR=%s" % factor)
         # The second access key may only come once the captions are back.
         s.key("alt+a")
-        wait_for("die Beschriftung Programm abbrechen",
+        wait_for("the caption Programm abbrechen",
                  lambda: accessible.find(app, "Programm abbrechen", "push button") is not None)
         # In Ändern the list is enabled, its first entry selected, the boxes
         # disabled: the frames must be whole in that look as well.
         s.click(int(OPTION_AENDERN[0] * factor), int(OPTION_AENDERN[1] * factor))
         lst = accessible.find(app, "Begriffe", "list")
-        wait_for("die Liste bedienbar", lambda: lst.getState().contains(accessible._pyatspi.STATE_ENABLED))
+        wait_for("the list enabled", lambda: lst.getState().contains(accessible._pyatspi.STATE_ENABLED))
         path = os.path.join(folder, "termika-scale-%s-aendern.png" % factor)
         s.screenshot(path, s.main_window)
         check_equal(missing_borders(Picture(path), factor), [],
-                    "Ränder ohne Linie in Ändern bei QT_SCALE_FACTOR=%s" % factor)
+                    "edges without a line in Ändern at QT_SCALE_FACTOR=%s" % factor)
         s.key("alt+a")
         finish(s, [], [], file_bytes(THREE))
 
@@ -328,13 +328,13 @@ def first_box_centred(binary):
         offsets.append(box_centre_offset(s, box))
         s.key("Return")
         s.wait_ready()
-        for what, (dx, dy) in zip(("erste Meldung", "Bestätigung"), offsets):
+        for what, (dx, dy) in zip(("first message", "confirmation"), offsets):
             # Qt centres the box's frame, so the client areas differ by a
             # part of the title bar.
-            check(dx <= 8 and dy <= 40, "%s nicht über dem Fenster: %r" % (what, offsets))
+            check(dx <= 8 and dy <= 40, "%s not over the window: %r" % (what, offsets))
         s.key("alt+a")
-        check_equal(s.answer_message_box("Escape"), "Sätze speichern", "Frage beim Beenden")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.answer_message_box("Escape"), "Sätze speichern", "question at the end")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
 
 
 def long_term_fits_screen(binary):
@@ -346,7 +346,7 @@ def long_term_fits_screen(binary):
         s.start()
         app = accessible.application(s.env, s.app.pid)
         s.wait_ready()
-        box = wait_for("das Feld Begriff", lambda: accessible.find(app, "Begriff", "text"))
+        box = wait_for("the box Begriff", lambda: accessible.find(app, "Begriff", "text"))
         box.queryEditableText().setTextContents(term)
         s.key("Tab")
         s.type("lang")
@@ -354,23 +354,23 @@ def long_term_fits_screen(binary):
         wid, _ = s.wait_message_box()
         x, y, w, h = s.frame_geometry(wid)
         check(x >= 0 and y >= 0 and x + w <= 1024 and y + h <= 768,
-              "Meldung ragt über den Bildschirm: Rahmen bei %r" % ((x, y, w, h),))
-        alert = wait_for("die Meldung auf dem Accessibility-Bus",
+              "the message reaches beyond the screen: frame at %r" % ((x, y, w, h),))
+        alert = wait_for("the message on the accessibility bus",
                          lambda: next((a for _, a in accessible.windows(app)
                                        if accessible.role(a) in ("alert", "dialog")), None))
         check_equal([t for t in accessible.texts(alert) if t],
-                    ["Datensatz zum Begriff " + term + " wurde übernommen!"], "Text der Meldung für Screenreader")
+                    ["Datensatz zum Begriff " + term + " wurde übernommen!"], "text of the message for screen readers")
         folder = os.environ.get("TERMIKA_SCREENSHOT_DIR")
         if folder:
             os.makedirs(folder, exist_ok=True)
             s.screenshot(os.path.join(folder, "termika-long-message.png"))
         ok = accessible.find(alert, "OK", "push button").queryComponent().getExtents(0)
-        check(ok.y >= 0 and ok.y + ok.height <= 768, "OK liegt nicht auf dem Bildschirm: %r" % (ok,))
+        check(ok.y >= 0 and ok.y + ok.height <= 768, "OK is not on the screen: %r" % (ok,))
         s.key("Return")
         s.wait_ready()
         s.key("alt+a")
-        check_equal(s.answer_message_box("Escape"), "Sätze speichern", "Frage beim Beenden")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.answer_message_box("Escape"), "Sätze speichern", "question at the end")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
 
 
 def typing_behind_loaded_term(binary):
@@ -400,8 +400,8 @@ def typed_beyond_code_page(binary):
         app = accessible.application(s.env, s.app.pid)
         s.wait_ready()
         s.type("Győr\U0001F600")
-        term = wait_for("den Begriff im Feld", lambda: accessible.find(app, "Begriff", "text"))
-        wait_for("Gy?r?? im Feld Begriff", lambda: term.queryText().getText(0, -1) == "Gy?r??")
+        term = wait_for("the term in the box", lambda: accessible.find(app, "Begriff", "text"))
+        wait_for("Gy?r?? in the box Begriff", lambda: term.queryText().getText(0, -1) == "Gy?r??")
         s.key("Tab")
         s.type("Stadt in Ungarn, €")
         s.key("alt+e")
@@ -409,7 +409,7 @@ def typed_beyond_code_page(binary):
         s.wait_ready()
         s.click(*OPTION_AENDERN)
         expected_list = ["Apfel", "Gy?r??", "Maus", "Zebra"]
-        wait_for("Gy?r?? in der Liste",
+        wait_for("Gy?r?? in the list",
                  lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected_list)
         s.key("alt+e")
         titles.append(s.answer_message_box("Return"))
@@ -427,8 +427,8 @@ def list_item_heights(binary, themed):
         s.start()
         app = accessible.application(s.env, s.app.pid)
         s.wait_ready()
-        lst = wait_for("die Liste", lambda: accessible.find(app, "Begriffe", "list"))
-        items = wait_for("drei Einträge", lambda: [i for i in accessible.children(lst)
+        lst = wait_for("the list", lambda: accessible.find(app, "Begriffe", "list"))
+        items = wait_for("three entries", lambda: [i for i in accessible.children(lst)
                                                    if accessible.role(i) == "list item"][:3] or None)
         heights = [i.queryComponent().getExtents(0).height for i in items]
         s.key("alt+e")
@@ -450,7 +450,7 @@ def list_face_under_theme(binary):
                          check=True, timeout=120).stdout.decode()
     plain = json.loads(out.splitlines()[0])
     themed = list_item_heights(binary, themed=True)
-    check_equal(themed, plain, "Höhe der Einträge unter qt6ct")
+    check_equal(themed, plain, "height of the entries under qt6ct")
 
 
 RUNS = {f.__name__: f for f in (add_with_umlauts, start_without_file, close_through_frame_cancel,

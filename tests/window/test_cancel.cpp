@@ -53,42 +53,12 @@ class TestCancel : public QObject
     Q_OBJECT
 
 private slots:
-    void quitWhenNothingPending_data();
-    void quitWhenNothingPending();
     void abandon_data();
     void abandon();
     void twiceInARow_data();
     void twiceInARow();
     void earlierChangesStayOfferedForSaving();
 };
-
-void TestCancel::quitWhenNothingPending_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("accessKey");
-    for (int mode = 0; mode < 3; ++mode) {
-        QTest::addRow("%s, Klick", modeName[mode]) << mode << false;
-        QTest::addRow("%s, Alt+A", modeName[mode]) << mode << true;
-    }
-}
-
-void TestCancel::quitWhenNothingPending()
-{
-    QFETCH(int, mode);
-    QFETCH(bool, accessKey);
-    WindowFixture f;
-    const QByteArray file = zebraApfelMaus();
-    f.start(file);
-    if (mode != 0)
-        f.clickOption(mode);
-    QCOMPARE(f.cancelCaption(), idleAbbrechen);
-
-    pressCancel(f, accessKey);
-
-    QCOMPARE(f.dialogs.shown, ShownList());
-    QVERIFY(f.w().isUnloaded());
-    QCOMPARE(f.fileBytes(), file);
-}
 
 void TestCancel::abandon_data()
 {

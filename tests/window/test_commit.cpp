@@ -79,8 +79,6 @@ class TestCommit : public QObject
     Q_OBJECT
 
 private slots:
-    void quitWhenNothingPending_data();
-    void quitWhenNothingPending();
     void addDuplicate_data();
     void addDuplicate();
     void addQuotesTypedText_data();
@@ -95,39 +93,6 @@ private slots:
     void deleteRecord();
     void deleteAnsweredNo();
 };
-
-void TestCommit::quitWhenNothingPending_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("accessKey");
-    for (int mode = 0; mode < 3; ++mode) {
-        QTest::addRow("%s, Klick", modeName[mode]) << mode << false;
-        QTest::addRow("%s, Alt+E", modeName[mode]) << mode << true;
-    }
-}
-
-// Nothing changed, nothing pending: the program ends without a question and
-// leaves the file alone.
-void TestCommit::quitWhenNothingPending()
-{
-    QFETCH(int, mode);
-    QFETCH(bool, accessKey);
-    WindowFixture f;
-    const QByteArray file = zebraApfelMaus();
-    f.start(file);
-    if (mode != 0)
-        f.clickOption(mode);
-    QCOMPARE(int(f.w().modus), mode);
-
-    if (accessKey)
-        f.altKey('e');
-    else
-        f.click(f.w().cmdEnde);
-
-    QCOMPARE(f.dialogs.shown, ShownList());
-    QVERIFY(f.w().isUnloaded());
-    QCOMPARE(f.fileBytes(), file);
-}
 
 void TestCommit::addDuplicate_data()
 {

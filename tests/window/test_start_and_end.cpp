@@ -107,6 +107,8 @@ private slots:
     void activatesOnlyOnce();
     void quit_data();
     void quit();
+    void quitInEveryMode_data();
+    void quitInEveryMode();
     void failedSave_data();
     void failedSave();
     void brokenPathSaysWhy_data();
@@ -305,6 +307,42 @@ void TestStartAndEnd::quit()
         QCOMPARE(f.fileBytes(), before);
         QCOMPARE(inodeOf(f.dir.filePath(QStringLiteral("begriffe.txt"))), inode);
     }
+}
+
+void TestStartAndEnd::quitInEveryMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("how");
+    const std::pair<const char *, Ending> buttons[] = {{"Ende clicked", Ending::EndeClick},
+                                                       {"Alt+E", Ending::AltE},
+                                                       {"Programm abbrechen clicked", Ending::AbbrechenClick},
+                                                       {"Alt+A", Ending::AltA}};
+    for (int mode = 0; mode < 3; ++mode) {
+        for (const auto &[name, how] : buttons)
+            QTest::addRow("%s, %s", modeName[mode], name) << mode << int(how);
+    }
+}
+
+// Nothing changed, nothing pending: either button ends the program in every
+// mode without a question and leaves the file alone.
+void TestStartAndEnd::quitInEveryMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, how);
+    WindowFixture f;
+    const QByteArray file = zebraApfelMaus();
+    f.start(file);
+    if (mode != 0)
+        f.clickOption(mode);
+    QCOMPARE(int(f.w().modus), mode);
+    QCOMPARE(f.endCaption(), idleEnde);
+    QCOMPARE(f.cancelCaption(), idleAbbrechen);
+
+    endBy(f, Ending(how));
+
+    QCOMPARE(f.dialogs.shown, QList<Shown>());
+    QVERIFY(f.w().isUnloaded());
+    QCOMPARE(f.fileBytes(), file);
 }
 
 void TestStartAndEnd::failedSave_data()
