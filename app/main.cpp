@@ -6,7 +6,7 @@
 #include "data_file.h"
 #include "dialogs.h"
 #include "frm_termika.h"
-#include "programm.h"
+#include "program_setup.h"
 #include "recovery_copy.h"
 #include "single_instance.h"
 
@@ -20,12 +20,12 @@ constexpr int ExitAlreadyOpen = 1;
 
 int main(int argc, char *argv[])
 {
-    const auto app = rt::openApplication(argc, argv, meldung_keine_anzeige());
+    const auto app = rt::openApplication(argc, argv, noDisplayMessage());
     QApplication::setApplicationName(QStringLiteral("termika"));
     // The application id: desktop file, icon, metainfo and the name on the
     // session bus all follow it.
     QApplication::setDesktopFileName(QStringLiteral(TERMIKA_APP_ID));
-    programm_einrichten();
+    setUpProgram();
 
     // The start, in this order:
     // 1. The data file's name is fixed for the run: the file that is loaded
@@ -40,8 +40,8 @@ int main(int argc, char *argv[])
     //    the clean-up of what cut saves left.
     // 4. The window's first activation loads the file, or offers the
     //    recovery copy a run left (frmTermika::daten_laden).
-    datendatei_festlegen();
-    rt::SingleInstance instance(datendatei_pfad());
+    fixDataFilePath();
+    rt::SingleInstance instance(dataFilePath());
     if (!QApplication::arguments().contains(QStringLiteral("--trotzdem"))) {
         rt::FileClaim::Result claimed = instance.claim();
         if (claimed == rt::FileClaim::Result::Refused) {
@@ -50,11 +50,11 @@ int main(int argc, char *argv[])
             claimed = instance.claim();
         }
         if (claimed == rt::FileClaim::Result::Refused) {
-            rt::msgBox(meldung_schon_geoeffnet(instance.holder()), rt::OkOnly);
+            rt::msgBox(alreadyOpenMessage(instance.holder()), rt::OkOnly);
             return ExitAlreadyOpen;
         }
         if (claimed == rt::FileClaim::Result::Held)
-            reste_entfernen();
+            removeLeftovers();
     }
 
     frmTermika form;

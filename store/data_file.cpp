@@ -15,134 +15,134 @@
 
 #include <sys/stat.h>
 
-const char *const DATENDATEI_NAME = "a:begriffe.txt";
+const char *const DataFileName = "a:begriffe.txt";
 
 namespace {
 
-QString g_festerPfad;
+QString g_fixedPath;
 
 // What tells one state of the file from another without reading it.
-struct Stand
+struct FileState
 {
-    bool vorhanden = false;
-    dev_t geraet = 0;
+    bool exists = false;
+    dev_t device = 0;
     ino_t inode = 0;
-    off_t groesse = 0;
-    timespec geaendert = {};
+    off_t size = 0;
+    timespec modified = {};
 
-    bool operator==(const Stand &o) const
+    bool operator==(const FileState &o) const
     {
-        return vorhanden == o.vorhanden
-               && (!vorhanden
-                   || (geraet == o.geraet && inode == o.inode && groesse == o.groesse
-                       && geaendert.tv_sec == o.geaendert.tv_sec && geaendert.tv_nsec == o.geaendert.tv_nsec));
+        return exists == o.exists
+               && (!exists
+                   || (device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+                       && modified.tv_nsec == o.modified.tv_nsec));
     }
 };
 
-Stand g_gemerkterStand;
+FileState g_rememberedState;
 
-Stand stand_jetzt()
+FileState stateNow()
 {
-    Stand stand;
+    FileState state;
     struct stat st = {};
-    if (::stat(QFile::encodeName(datendatei_pfad()).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        stand.vorhanden = true;
-        stand.geraet = st.st_dev;
-        stand.inode = st.st_ino;
-        stand.groesse = st.st_size;
-        stand.geaendert = st.st_mtim;
+    if (::stat(QFile::encodeName(dataFilePath()).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        state.exists = true;
+        state.device = st.st_dev;
+        state.inode = st.st_ino;
+        state.size = st.st_size;
+        state.modified = st.st_mtim;
     }
-    return stand;
+    return state;
 }
 
 } // namespace
 
-QString datendatei_pfad()
+QString dataFilePath()
 {
-    if (!g_festerPfad.isEmpty())
-        return g_festerPfad;
-    return rt::resolveDrivePath(QString::fromLatin1(DATENDATEI_NAME));
+    if (!g_fixedPath.isEmpty())
+        return g_fixedPath;
+    return rt::resolveDrivePath(QString::fromLatin1(DataFileName));
 }
 
-bool datendatei_fremder_verweis()
+bool dataFileIsForeignLink()
 {
     try {
-        rt::followLinks(datendatei_pfad());
-    } catch (const rt::RuntimeError &fehler) {
-        return fehler.number() == rt::err::PermissionDenied;
+        rt::followLinks(dataFilePath());
+    } catch (const rt::RuntimeError &error) {
+        return error.number() == rt::err::PermissionDenied;
     }
     return false;
 }
 
-void datendatei_festlegen()
+void fixDataFilePath()
 {
-    g_festerPfad.clear();
-    g_festerPfad = datendatei_pfad();
+    g_fixedPath.clear();
+    g_fixedPath = dataFilePath();
 }
 
-void datendatei_stand_merken()
+void rememberDataFileState()
 {
-    g_gemerkterStand = stand_jetzt();
+    g_rememberedState = stateNow();
 }
 
-bool datendatei_fremd_geaendert()
+bool dataFileChangedElsewhere()
 {
     // A file that is gone, or is no file any more, is not overwritten; the
     // save tells what stands in its way.
-    const Stand jetzt = stand_jetzt();
-    return jetzt.vorhanden && !(jetzt == g_gemerkterStand);
+    const FileState now = stateNow();
+    return now.exists && !(now == g_rememberedState);
 }
 
 namespace {
 
-void tabelle_lesen(const QString &pfad, RecordTable &tabelle, rt::InputFile::Owner besitzer)
+void readTable(const QString &path, RecordTable &table, rt::InputFile::Owner owner)
 {
-    rt::InputFile datei(pfad, besitzer);
-    while (!datei.atEnd()) {
-        tabelle.anzahl += 1;
-        const QString begriff = datei.readField();
-        tabelle.daten(tabelle.anzahl).begriff = begriff;
-        const QString erklaerung = datei.readField();
-        tabelle.daten(tabelle.anzahl).erklaerung = erklaerung;
+    rt::InputFile file(path, owner);
+    while (!file.atEnd()) {
+        table.anzahl += 1;
+        const QString begriff = file.readField();
+        table.daten(table.anzahl).begriff = begriff;
+        const QString erklaerung = file.readField();
+        table.daten(table.anzahl).erklaerung = erklaerung;
     }
-    datei.close();
+    file.close();
 }
 
-void tabelle_schreiben(const QString &pfad, const RecordTable &tabelle, rt::OutputFile::Kind art)
+void writeTable(const QString &path, const RecordTable &table, rt::OutputFile::Kind kind)
 {
-    rt::OutputFile datei(pfad, art);
-    const rt::Integer bis = tabelle.anzahl;
-    for (rt::Integer k = 1; k <= bis; k += 1) {
-        datei.writeField(tabelle.daten(k).begriff.text());
-        datei.writeField(tabelle.daten(k).erklaerung.text());
+    rt::OutputFile file(path, kind);
+    const rt::Integer last = table.anzahl;
+    for (rt::Integer k = 1; k <= last; k += 1) {
+        file.writeField(table.daten(k).begriff.text());
+        file.writeField(table.daten(k).erklaerung.text());
     }
-    datei.close();
+    file.close();
 }
 
 } // namespace
 
-void eigene_tabelle_lesen(const QString &pfad, RecordTable &tabelle)
+void readOwnTable(const QString &path, RecordTable &table)
 {
-    tabelle_lesen(pfad, tabelle, rt::InputFile::Owner::User);
+    readTable(path, table, rt::InputFile::Owner::User);
 }
 
-void eigene_tabelle_schreiben(const QString &pfad, const RecordTable &tabelle)
+void writeOwnTable(const QString &path, const RecordTable &table)
 {
-    tabelle_schreiben(pfad, tabelle, rt::OutputFile::Kind::OwnFile);
+    writeTable(path, table, rt::OutputFile::Kind::OwnFile);
 }
 
-void datei_lesen(RecordTable &tabelle)
+void readDataFile(RecordTable &table)
 {
     // A link is followed only where the kernel's rule for shared
     // directories lets it, whether or not the machine keeps that rule.
-    tabelle_lesen(rt::followLinks(datendatei_pfad()), tabelle, rt::InputFile::Owner::Anyone);
+    readTable(rt::followLinks(dataFilePath()), table, rt::InputFile::Owner::Anyone);
 }
 
-void datei_schreiben(const RecordTable &tabelle)
+void writeDataFile(const RecordTable &table)
 {
     // The program's own attempt, failed or not, is no other program's
     // change: a rewrite that failed put the old contents back, with a new
     // time of change.
-    const auto merken = qScopeGuard([] { datendatei_stand_merken(); });
-    tabelle_schreiben(datendatei_pfad(), tabelle, rt::OutputFile::Kind::DataFile);
+    const auto remember = qScopeGuard([] { rememberDataFileState(); });
+    writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
 }

@@ -13,42 +13,42 @@ class RecordTable;
 
 // The file's name as the program gives it ("a:begriffe.txt"); the runtime
 // resolves it to the current directory.
-extern const char *const DATENDATEI_NAME;
+extern const char *const DataFileName;
 
 // Appends the file's records to the table, raising run-time errors as they
 // come: 53 when there is no file, 62 when it ends between a term and its
 // explanation, 9 on a fifty-first record. The table may then hold a part.
-void datei_lesen(RecordTable &tabelle);
+void readDataFile(RecordTable &table);
 
 // Rewrites the file from records 1..anzahl. On failure the old file stays
 // as it was and the error is raised.
-void datei_schreiben(const RecordTable &tabelle);
+void writeDataFile(const RecordTable &table);
 
 // The same for the program's own files in the data file's format (the
 // recovery copy): only the user's own file is read, and it is written as
 // one of the program's own.
-void eigene_tabelle_lesen(const QString &pfad, RecordTable &tabelle);
-void eigene_tabelle_schreiben(const QString &pfad, const RecordTable &tabelle);
+void readOwnTable(const QString &path, RecordTable &table);
+void writeOwnTable(const QString &path, const RecordTable &table);
 
 // The data file's path: as the current directory holds it, or, once
-// datendatei_festlegen() was called, the path it found then.
-QString datendatei_pfad();
+// fixDataFilePath() was called, the path it found then.
+QString dataFilePath();
 
 // True when the data file is a symbolic link that someone else planted in a
 // directory that everyone may write, which is not followed.
-bool datendatei_fremder_verweis();
+bool dataFileIsForeignLink();
 
 // Fixes the data file's path for the rest of the run, so that the file that
 // was loaded is the one that is saved, though another program makes a file
 // whose name matches better meanwhile ("begriffe.txt" beside "Begriffe.txt").
-void datendatei_festlegen();
+void fixDataFilePath();
 
 // Remembers how the data file looks now (its inode, size and time of the
 // last change, or that there is none), after loading it or finding it
 // missing.
-void datendatei_stand_merken();
+void rememberDataFileState();
 
 // True when there is a data file to overwrite and it is no longer as
-// datendatei_stand_merken() found it: another program has written, replaced
+// rememberDataFileState() found it: another program has written, replaced
 // or made it.
-bool datendatei_fremd_geaendert();
+bool dataFileChangedElsewhere();

@@ -37,7 +37,7 @@ void RecordTable::satz_loeschen(rt::Integer n)
     anzahl -= 1;
 }
 
-bool begriffe_gleich(const QString &gespeichert, const QString &eingegeben)
+bool sameTerm(const QString &gespeichert, const QString &eingegeben)
 {
     return rt::rtrim(rt::ucase(gespeichert)) == rt::rtrim(rt::ucase(eingegeben));
 }

@@ -24,108 +24,108 @@ Q_LOGGING_CATEGORY(lcCopy, "termika.copy", QtWarningMsg)
 
 namespace {
 
-const QString Endung = QStringLiteral("ungespeichert");
-const QString Beschaedigt = QStringLiteral(".beschaedigt");
+const QString CopySuffix = QStringLiteral("ungespeichert");
+const QString DamagedSuffix = QStringLiteral(".beschaedigt");
 
-QString echter_pfad()
+QString realDataFilePath()
 {
-    return rt::realFilePath(datendatei_pfad());
+    return rt::realFilePath(dataFilePath());
 }
 
 // Every place a copy of the user's may lie, wherever the last run could put
 // it.
-QStringList alle_orte()
+QStringList placesToFind()
 {
-    return rt::companionPlaces(echter_pfad(), Endung, rt::Places::ToFind);
+    return rt::companionPlaces(realDataFilePath(), CopySuffix, rt::Places::ToFind);
 }
 
 // The copy a run left: the newer of the user's own, or nothing.
-QString vorhandene_kopie()
+QString copyLeft()
 {
-    QString neueste;
-    qint64 zeit = 0;
-    for (const QString &ort : alle_orte()) {
+    QString newest;
+    qint64 newestTime = 0;
+    for (const QString &place : placesToFind()) {
         struct stat st = {};
-        if (!rt::statName(ort, &st) || !rt::isOwnFile(st))
+        if (!rt::statName(place, &st) || !rt::isOwnFile(st))
             continue;
         const qint64 t = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        if (neueste.isEmpty() || t > zeit) {
-            neueste = ort;
-            zeit = t;
+        if (newest.isEmpty() || t > newestTime) {
+            newest = place;
+            newestTime = t;
         }
     }
-    return neueste;
+    return newest;
 }
 
 } // namespace
 
-bool kopie_vorhanden()
+bool recoveryCopyExists()
 {
-    return !vorhandene_kopie().isEmpty();
+    return !copyLeft().isEmpty();
 }
 
-QDateTime kopie_zeitpunkt()
+QDateTime recoveryCopyTime()
 {
-    return QFileInfo(vorhandene_kopie()).lastModified();
+    return QFileInfo(copyLeft()).lastModified();
 }
 
-void kopie_lesen(RecordTable &tabelle)
+void readRecoveryCopy(RecordTable &table)
 {
-    const QString ort = vorhandene_kopie();
-    if (ort.isEmpty())
+    const QString place = copyLeft();
+    if (place.isEmpty())
         rt::raiseError(rt::err::FileNotFound);
-    eigene_tabelle_lesen(ort, tabelle);
+    readOwnTable(place, table);
 }
 
-QString kopie_beiseitelegen()
+QString putRecoveryCopyAside()
 {
-    const QString ort = vorhandene_kopie();
-    if (ort.isEmpty())
+    const QString place = copyLeft();
+    if (place.isEmpty())
         return QString();
-    const QString ziel = ort + Beschaedigt;
+    const QString aside = place + DamagedSuffix;
     struct stat st = {};
-    if (rt::statName(ziel, &st)
-        || ::rename(QFile::encodeName(ort).constData(), QFile::encodeName(ziel).constData()) != 0)
+    if (rt::statName(aside, &st)
+        || ::rename(QFile::encodeName(place).constData(), QFile::encodeName(aside).constData()) != 0)
         return QString();
-    rt::syncDirectory(QFileInfo(ort).absolutePath());
-    qCInfo(lcCopy) << "damaged copy moved to" << ziel;
-    return ziel;
+    rt::syncDirectory(QFileInfo(place).absolutePath());
+    qCInfo(lcCopy) << "damaged copy moved to" << aside;
+    return aside;
 }
 
-bool kopie_schreiben(const RecordTable &tabelle)
+bool writeRecoveryCopy(const RecordTable &table)
 {
-    const QString echt = echter_pfad();
-    for (const QString &ort : rt::companionPlaces(echt, Endung)) {
+    const QString real = realDataFilePath();
+    for (const QString &place : rt::companionPlaces(real, CopySuffix)) {
         try {
-            if (ort.startsWith(rt::stateDirectory()) && !rt::makePrivateDirectory(rt::stateDirectory()))
+            if (place.startsWith(rt::stateDirectory()) && !rt::makePrivateDirectory(rt::stateDirectory()))
                 continue;
-            eigene_tabelle_schreiben(ort, tabelle);
+            writeOwnTable(place, table);
             // An older copy elsewhere must not be offered in its place.
-            for (const QString &anderer : alle_orte()) {
-                if (anderer != ort)
-                    rt::removeOwnFile(anderer);
+            for (const QString &other : placesToFind()) {
+                if (other != place)
+                    rt::removeOwnFile(other);
             }
-            qCDebug(lcCopy) << "copy written to" << ort;
+            qCDebug(lcCopy) << "copy written to" << place;
             return true;
-        } catch (const rt::RuntimeError &fehler) {
-            qCInfo(lcCopy) << "copy not written to" << ort << "error" << fehler.number();
+        } catch (const rt::RuntimeError &error) {
+            qCInfo(lcCopy) << "copy not written to" << place << "error" << error.number();
         }
     }
     return false;
 }
 
-void kopie_loeschen()
+void removeRecoveryCopy()
 {
-    for (const QString &ort : alle_orte())
-        rt::removeOwnFile(ort);
+    for (const QString &place : placesToFind())
+        rt::removeOwnFile(place);
 }
 
-void reste_entfernen()
+void removeLeftovers()
 {
-    rt::removeLeftoversOfSaves(datendatei_pfad(), alle_orte());
+    rt::removeLeftoversOfSaves(dataFilePath(), placesToFind());
 }
 
-QString reste_alter_inhalt()
+QString leftOldContents()
 {
-    return rt::keptOldContents(echter_pfad());
+    return rt::keptOldContents(realDataFilePath());
 }

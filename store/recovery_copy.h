@@ -17,31 +17,31 @@ class RecordTable;
 // user's own regular file counts: whatever someone else put under its name
 // is neither offered, nor written through, nor removed.
 
-bool kopie_vorhanden();
+bool recoveryCopyExists();
 
 // When the copy that is offered was written.
-QDateTime kopie_zeitpunkt();
+QDateTime recoveryCopyTime();
 
 // Loads the copy into the (empty) table, raising run-time errors as
-// datei_lesen() does.
-void kopie_lesen(RecordTable &tabelle);
+// readDataFile() does.
+void readRecoveryCopy(RecordTable &table);
 
 // Moves a copy that could not be read out of the way, under a name that says
 // so; that name, or an empty one when it could not be moved.
-QString kopie_beiseitelegen();
+QString putRecoveryCopyAside();
 
 // True when the copy was written. One that cannot be written never stops the
 // editing: the data file stays what a save writes, and the user is asked
 // about saving as ever.
-bool kopie_schreiben(const RecordTable &tabelle);
+bool writeRecoveryCopy(const RecordTable &table);
 
-void kopie_loeschen();
+void removeRecoveryCopy();
 
 // At the start of the run that holds the data file alone: what saves cut
 // short left behind of it and of the copy.
-void reste_entfernen();
+void removeLeftovers();
 
 // The old contents of the data file that a cut rewrite left behind and the
 // start could not put back, because another program has changed the file
 // since; empty when there are none.
-QString reste_alter_inhalt();
+QString leftOldContents();

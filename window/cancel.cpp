@@ -10,7 +10,7 @@
 void frmTermika::cmdAbbrechen_Click()
 {
     if (vorgang_offen == rt::False) {
-        programm_beenden();
+        runQuitSequence();
         return;
     }
 
@@ -21,6 +21,6 @@ void frmTermika::cmdAbbrechen_Click()
     } else if (modus == Aendern || modus == Loeschen) {
         lstBegriffe->setListIndex(0);
         lstBegriffe->setFocus();
-        felder_leeren_und_sperren();
+        clearAndDisableBoxes();
     }
 }

@@ -12,7 +12,7 @@
 void frmTermika::cmdEnde_Click()
 {
     if (vorgang_offen == rt::False) {
-        programm_beenden();
+        runQuitSequence();
         return;
     }
 
@@ -23,7 +23,7 @@ void frmTermika::cmdEnde_Click()
             rt::msgBox(QStringLiteral("Es kann kein Satz mehr gespeichert werden"), rt::OkOnly);
         } else {
             tabelle.satz_anhaengen(txtBegriff->text(), txtErklaerung->text());
-            kopie_anlegen();
+            keepRecoveryCopy();
             rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + txtBegriff->text()
                            + QStringLiteral(" wurde übernommen!"),
                        rt::OkOnly);
@@ -38,14 +38,14 @@ void frmTermika::cmdEnde_Click()
     } else if (modus == Aendern) {
         tabelle.satz_ersetzen(satz_nr, txtBegriff->text(), txtErklaerung->text());
         liste_fuellen();
-        kopie_anlegen();
+        keepRecoveryCopy();
         rt::msgBox(QStringLiteral("geänderter Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
                        + QStringLiteral(" wurde übernommen!"),
                    rt::OkOnly, QStringLiteral("Datemsatzänderung"));
         geaendert = rt::True;
         lstBegriffe->setEnabled(true);
         lstBegriffe->setListIndex(0);
-        felder_leeren_und_sperren();
+        clearAndDisableBoxes();
     } else if (modus == Loeschen) {
         antwort = std::int16_t(rt::msgBox(QStringLiteral("Wollen Sie diesen Datensatz\r\nwirklich löschen?"), rt::YesNo,
                                           QStringLiteral("Löschung eines Datensatzes")));
@@ -53,7 +53,7 @@ void frmTermika::cmdEnde_Click()
             return;
         tabelle.satz_loeschen(satz_nr);
         liste_fuellen();
-        kopie_anlegen();
+        keepRecoveryCopy();
         rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
                        + QStringLiteral(" wurde gelöscht!"),
                    rt::OkOnly, QStringLiteral("Datemsatlöschung"));
@@ -64,7 +64,7 @@ void frmTermika::cmdEnde_Click()
             lstBegriffe->setEnabled(true);
             lstBegriffe->setListIndex(0);
         }
-        felder_leeren_und_sperren();
+        clearAndDisableBoxes();
     }
 }
 
@@ -73,7 +73,7 @@ rt::Boolean frmTermika::begriff_schon_da()
     rt::Boolean ergebnis = rt::False;
     const rt::Integer bis = tabelle.anzahl;
     for (rt::Integer k = 1; k <= bis; k += 1) {
-        if (begriffe_gleich(tabelle.daten(k).begriff.text(), txtBegriff->text())) {
+        if (sameTerm(tabelle.daten(k).begriff.text(), txtBegriff->text())) {
             rt::msgBox(QStringLiteral("Der Begriff befindet sich bereits in der Liste!"), rt::OkOnly);
             ergebnis = rt::True;
             break;
@@ -85,15 +85,15 @@ rt::Boolean frmTermika::begriff_schon_da()
 // Without the copy the committed entries are safe only once saved. The user
 // is told when that begins, and again only after a copy was written in
 // between.
-void frmTermika::kopie_anlegen()
+void frmTermika::keepRecoveryCopy()
 {
-    if (kopie_schreiben(tabelle)) {
-        kopie_fehlt = rt::False;
+    if (writeRecoveryCopy(tabelle)) {
+        recoveryCopyFailed = rt::False;
         return;
     }
-    if (kopie_fehlt == rt::True)
+    if (recoveryCopyFailed == rt::True)
         return;
-    kopie_fehlt = rt::True;
+    recoveryCopyFailed = rt::True;
     rt::msgBox(QStringLiteral("Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.\r\nSie sind "
                               "erst sicher, wenn sie beim Beenden gespeichert werden."),
                rt::OkOnly);

@@ -62,7 +62,7 @@ public:
     rt::Integer satz_nr;
     // Set while the last copy of the unsaved table could not be written,
     // so that the user is told once.
-    rt::Boolean kopie_fehlt = rt::False;
+    rt::Boolean recoveryCopyFailed = rt::False;
 
     rt::Label *lblBegriff;
     rt::TextBox *txtBegriff;
@@ -81,14 +81,14 @@ protected:
     void Form_QueryUnload() override;
 
 private:
-    void steuerelemente_anlegen();
-    void ereignisse_verbinden();
+    void createControls();
+    void connectEvents();
 
     void daten_laden();
-    QString wiederherstellen_frage() const;
-    rt::Boolean kopie_laden();
+    QString restoreQuestionText() const;
+    rt::Boolean restoreRecoveryCopy();
     rt::Boolean daten_speichern();
-    void programm_beenden();
+    void runQuitSequence();
 
     void liste_fuellen();
     void lstBegriffe_DblClick();
@@ -100,11 +100,11 @@ private:
     void optAuswahl_Click(int Index);
     // Empties both boxes and disables them, the term box first: each write
     // sets off that box's Change procedure before the next step.
-    void felder_leeren_und_sperren();
+    void clearAndDisableBoxes();
 
     void cmdEnde_Click();
     rt::Boolean begriff_schon_da();
-    void kopie_anlegen();
+    void keepRecoveryCopy();
 
     void cmdAbbrechen_Click();
 };

@@ -32,7 +32,7 @@ QRect twips(int left, int top, int width, int height)
 // What a failed save means for the user and what to do about it, by the
 // numbers the file layer raises. The window stays after the message, so
 // every hint ends in ending the program again.
-QString speicherfehler_hinweis(int nummer)
+QString saveFailureHint(int nummer)
 {
     switch (nummer) {
     case rt::err::FileNotFound:
@@ -66,11 +66,11 @@ QString speicherfehler_hinweis(int nummer)
 frmTermika::frmTermika(QWidget *parent)
     : rt::Form(parent)
 {
-    steuerelemente_anlegen();
-    ereignisse_verbinden();
+    createControls();
+    connectEvents();
 }
 
-void frmTermika::steuerelemente_anlegen()
+void frmTermika::createControls()
 {
     setFixedSize(twips(0, 0, 8235, 6090).size());
     setWindowTitle(QStringLiteral("Form1"));
@@ -133,7 +133,7 @@ void frmTermika::steuerelemente_anlegen()
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
-void frmTermika::ereignisse_verbinden()
+void frmTermika::connectEvents()
 {
     txtBegriff->onChange([this] { txtBegriff_Change(); });
     txtErklaerung->onChange([this] { txtErklaerung_Change(); });
@@ -177,76 +177,75 @@ void frmTermika::daten_laden()
     try {
         // Old contents that a cut save left and that could not be put back,
         // because another program changed the file since.
-        const QString alter_inhalt = reste_alter_inhalt();
-        if (!alter_inhalt.isEmpty())
+        const QString oldContents = leftOldContents();
+        if (!oldContents.isEmpty())
             rt::msgBox(QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "
                                       "Programm die Datei geändert. Termika lässt sie, wie sie ist.\r\nIhr Inhalt "
                                       "von vor dem Speichern liegt in ")
-                           + alter_inhalt + QLatin1Char('.'),
+                           + oldContents + QLatin1Char('.'),
                        rt::OkOnly);
         // Changes that a run killed before its end left unsaved.
-        if (kopie_vorhanden()) {
-            antwort = std::int16_t(rt::msgBox(wiederherstellen_frage(), rt::YesNo));
+        if (recoveryCopyExists()) {
+            antwort = std::int16_t(rt::msgBox(restoreQuestionText(), rt::YesNo));
             if (antwort == rt::AnswerYes) {
-                if (kopie_laden() == rt::True)
+                if (restoreRecoveryCopy() == rt::True)
                     return;
             } else {
-                kopie_loeschen();
+                removeRecoveryCopy();
             }
         }
-        datei_lesen(tabelle);
-        datendatei_stand_merken();
+        readDataFile(tabelle);
+        rememberDataFileState();
     } catch (const rt::RuntimeError &fehler) {
         if (fehler.number() == rt::err::FileNotFound) {
-            datendatei_stand_merken();
+            rememberDataFileState();
             rt::beep();
             rt::msgBox(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkOnly);
             return;
         }
-        QString meldung = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number());
-        if (datendatei_fremder_verweis())
-            meldung += QStringLiteral("\r\nDie Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem "
+        QString message = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number());
+        if (dataFileIsForeignLink())
+            message += QStringLiteral("\r\nDie Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem "
                                       "Ordner angelegt hat, in den alle schreiben dürfen; Termika folgt ihm nicht. "
                                       "Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
-        rt::msgBox(meldung, rt::OkOnly);
-        kopie_loeschen();
+        rt::msgBox(message, rt::OkOnly);
+        removeRecoveryCopy();
         rt::setExitCode(fehler.number());
         unload();
     }
 }
 
-QString frmTermika::wiederherstellen_frage() const
+QString frmTermika::restoreQuestionText() const
 {
-    const QDateTime geschrieben = kopie_zeitpunkt();
-    QString frage = QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\n")
-                    + QStringLiteral("Sie stammen vom %1 Uhr.\r\n")
-                          .arg(QLocale(QLocale::German).toString(geschrieben, QStringLiteral("dd.MM.yyyy, HH:mm")));
-    if (QFileInfo(datendatei_pfad()).lastModified() > geschrieben)
-        frage += QStringLiteral("Die Datei begriffe.txt wurde danach noch geändert; wer die Änderungen "
-                                "wiederherstellt und speichert, ersetzt diesen neueren Inhalt.\r\n");
-    return frage + QStringLiteral("Sollen sie wiederhergestellt werden?");
+    const QDateTime written = recoveryCopyTime();
+    QString question = QStringLiteral("Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.\r\n")
+                       + QStringLiteral("Sie stammen vom %1 Uhr.\r\n")
+                             .arg(QLocale(QLocale::German).toString(written, QStringLiteral("dd.MM.yyyy, HH:mm")));
+    if (QFileInfo(dataFilePath()).lastModified() > written)
+        question += QStringLiteral("Die Datei begriffe.txt wurde danach noch geändert; wer die Änderungen "
+                                   "wiederherstellt und speichert, ersetzt diesen neueren Inhalt.\r\n");
+    return question + QStringLiteral("Sollen sie wiederhergestellt werden?");
 }
 
 // A copy that cannot be read is put aside, not lost, and the file loads as
 // usual.
-rt::Boolean frmTermika::kopie_laden()
+rt::Boolean frmTermika::restoreRecoveryCopy()
 {
     try {
-        kopie_lesen(tabelle);
+        readRecoveryCopy(tabelle);
     } catch (const rt::RuntimeError &) {
         tabelle.anzahl = 0;
-        const QString beiseite = kopie_beiseitelegen();
+        const QString aside = putRecoveryCopyAside();
         rt::msgBox(QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und "
                                   "können nicht wiederhergestellt werden.\r\n")
-                       + (beiseite.isEmpty()
-                              ? QStringLiteral("Termika lädt begriffe.txt wie gewohnt.")
-                              : QStringLiteral("Sie bleiben in ") + beiseite
-                                    + QStringLiteral(" erhalten; Termika lädt begriffe.txt wie gewohnt.")),
+                       + (aside.isEmpty() ? QStringLiteral("Termika lädt begriffe.txt wie gewohnt.")
+                                          : QStringLiteral("Sie bleiben in ") + aside
+                                                + QStringLiteral(" erhalten; Termika lädt begriffe.txt wie gewohnt.")),
                    rt::OkOnly);
         return rt::False;
     }
     geaendert = rt::True;
-    datendatei_stand_merken();
+    rememberDataFileState();
     return rt::True;
 }
 
@@ -260,7 +259,7 @@ rt::Boolean frmTermika::daten_speichern()
         return rt::True;
     // Another program's changes are not overwritten without a question; a
     // No keeps the window with its changes.
-    if (datendatei_fremd_geaendert()) {
+    if (dataFileChangedElsewhere()) {
         antwort = std::int16_t(rt::msgBox(QStringLiteral("Die Datei begriffe.txt wurde seit dem Laden von einem "
                                                          "anderen Programm geändert.\r\nSoll sie trotzdem "
                                                          "überschrieben werden?"),
@@ -268,26 +267,25 @@ rt::Boolean frmTermika::daten_speichern()
         if (antwort != rt::AnswerYes)
             return rt::False;
     }
-    datei_schreiben(tabelle);
+    writeDataFile(tabelle);
     return rt::True;
 }
 
 // The quit sequence. A failed save does not end the run: the user is told,
 // and the window stays with its table so that the changes can be saved once
 // the cause is mended.
-void frmTermika::programm_beenden()
+void frmTermika::runQuitSequence()
 {
     try {
         if (daten_speichern() != rt::True)
             return;
     } catch (const rt::RuntimeError &fehler) {
         rt::msgBox(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ")
-                       + QString::number(fehler.number()) + QStringLiteral("\r\n")
-                       + speicherfehler_hinweis(fehler.number()),
+                       + QString::number(fehler.number()) + QStringLiteral("\r\n") + saveFailureHint(fehler.number()),
                    rt::OkOnly);
         return;
     }
-    kopie_loeschen();
+    removeRecoveryCopy();
     unload();
 }
 
@@ -295,5 +293,5 @@ void frmTermika::programm_beenden()
 // changes are not lost without a question.
 void frmTermika::Form_QueryUnload()
 {
-    programm_beenden();
+    runQuitSequence();
 }

@@ -81,11 +81,11 @@ void frmTermika::optAuswahl_Click(int Index)
         modus = Modus(Index);
         lstBegriffe->setEnabled(true);
         lstBegriffe->setListIndex(0);
-        felder_leeren_und_sperren();
+        clearAndDisableBoxes();
     }
 }
 
-void frmTermika::felder_leeren_und_sperren()
+void frmTermika::clearAndDisableBoxes()
 {
     txtBegriff->setText(QString());
     txtBegriff->setEnabled(false);

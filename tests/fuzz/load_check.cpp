@@ -21,7 +21,7 @@ namespace {
 bool putFile(const QByteArray &bytes)
 {
     const int fd =
-        ::open(QFile::encodeName(datendatei_pfad()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ::open(QFile::encodeName(dataFilePath()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
@@ -41,7 +41,7 @@ QString unexpected(const char *where, int number)
 QString fieldReaderFault(qsizetype size)
 {
     try {
-        rt::InputFile in(datendatei_pfad());
+        rt::InputFile in(dataFilePath());
         // Every field takes at least one byte; more fields than bytes would
         // mean the reader stands still.
         for (qsizetype fields = 0; !in.atEnd(); ++fields) {
@@ -80,15 +80,15 @@ QString loadingFault(const QByteArray &bytes)
 
     RecordTable loaded;
     try {
-        datei_lesen(loaded);
+        readDataFile(loaded);
     } catch (const rt::RuntimeError &e) {
         return damagedFileError(e.number()) ? QString() : unexpected("the loader", e.number());
     }
 
     RecordTable again;
     try {
-        datei_schreiben(loaded);
-        datei_lesen(again);
+        writeDataFile(loaded);
+        readDataFile(again);
     } catch (const rt::RuntimeError &e) {
         return unexpected("writing back and reading again", e.number());
     }

@@ -200,7 +200,7 @@ void TestKilledSaves::killedRewriteInPlace()
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), done ? added : added.left(added.size() / 2));
 
     QVERIFY(QDir::setCurrent(dir.path()));
-    reste_entfernen();
+    removeLeftovers();
     const QByteArray expected = done ? added : QByteArray();
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), expected);
     QCOMPARE(dir.read(second), expected);

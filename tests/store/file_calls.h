@@ -12,10 +12,10 @@
 // none.
 inline int load(RecordTable &table)
 {
-    return errorOf([&] { datei_lesen(table); });
+    return errorOf([&] { readDataFile(table); });
 }
 
 inline int save(const RecordTable &table)
 {
-    return errorOf([&] { datei_schreiben(table); });
+    return errorOf([&] { writeDataFile(table); });
 }

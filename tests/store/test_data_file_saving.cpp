@@ -418,7 +418,7 @@ void TestDataFileSaving::leftoversOfCutSavesRemoved()
     for (const QString &name : strays + kept)
         dir.write(name, "x");
 
-    reste_entfernen();
+    removeLeftovers();
 
     QCOMPARE(dir.read(FileName), old);
     QVERIFY(!QFileInfo::exists(rt::stateFile(real, QStringLiteral("alt"))));

@@ -224,7 +224,7 @@ void TestRecordTable::duplicateRule()
     RecordTable table;
     table.satz_anhaengen(stored, QStringLiteral("Erklärung"));
     const QString before = table.daten(1).begriff.text();
-    QCOMPARE(begriffe_gleich(table.daten(1).begriff.text(), typed), same);
+    QCOMPARE(sameTerm(table.daten(1).begriff.text(), typed), same);
     QCOMPARE(table.daten(1).begriff.text(), before);
 }
 

@@ -164,7 +164,7 @@ int runAs(uid_t uid, bool inGroup, const QString &dir, const QString &stateHome,
 
 int claimResult()
 {
-    rt::FileClaim *claim = new rt::FileClaim(rt::realFilePath(datendatei_pfad()));
+    rt::FileClaim *claim = new rt::FileClaim(rt::realFilePath(dataFilePath()));
     // Left open on purpose: the lock lives as long as the process.
     return int(claim->take());
 }
@@ -172,7 +172,7 @@ int claimResult()
 int saveError(const RecordTable &table)
 {
     try {
-        datei_schreiben(table);
+        writeDataFile(table);
     } catch (const rt::RuntimeError &e) {
         return e.number();
     }
@@ -246,13 +246,13 @@ void TestSharedFolders::plantedInPlaceOfTheCopy()
     // removed, not written through; the victim's copy goes to the state
     // directory and is the one found there.
     const int result = runAs(Victim, false, m_shared, m_state, [] {
-        if (kopie_vorhanden())
+        if (recoveryCopyExists())
             return 1;
-        kopie_loeschen();
-        if (!kopie_schreiben(tableOf(QStringLiteral("Meins"))) || !kopie_vorhanden())
+        removeRecoveryCopy();
+        if (!writeRecoveryCopy(tableOf(QStringLiteral("Meins"))) || !recoveryCopyExists())
             return 2;
         RecordTable restored;
-        kopie_lesen(restored);
+        readRecoveryCopy(restored);
         return restored.daten(1).begriff.text().startsWith(QLatin1String("Meins")) ? 0 : 3;
     });
     QCOMPARE(result, 0);
@@ -328,7 +328,7 @@ void TestSharedFolders::linkToTheFileInASharedStickyFolder()
     const int loaded = runAs(Victim, false, m_shared, m_state, [] {
         RecordTable table;
         try {
-            datei_lesen(table);
+            readDataFile(table);
         } catch (const rt::RuntimeError &e) {
             return e.number() == rt::err::PermissionDenied ? 70 : e.number() == rt::err::InputPastEndOfFile ? 0 : 1;
         }
@@ -420,7 +420,7 @@ void TestSharedFolders::ownFilesArePrivate()
         [] {
             ::umask(0);
             const int claimed = claimResult();
-            return claimed == int(rt::FileClaim::Result::Held) && kopie_schreiben(tableOf(QStringLiteral("Neu")))
+            return claimed == int(rt::FileClaim::Result::Held) && writeRecoveryCopy(tableOf(QStringLiteral("Neu")))
                            && rt::makePrivateDirectory(rt::stateDirectory())
                        ? 0
                        : 1;

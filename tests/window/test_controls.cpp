@@ -9,7 +9,7 @@
 #include "dialog_font.h"
 #include "list_box.h"
 #include "option_array.h"
-#include "programm.h"
+#include "program_setup.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -688,7 +688,7 @@ void TestControls::optionCaptionsFit()
 
 void TestControls::contextMenuIsGerman()
 {
-    programm_einrichten();
+    setUpProgram();
     Host host;
     rt::TextBox box(&host);
     std::unique_ptr<QMenu> menu(box.createStandardContextMenu());

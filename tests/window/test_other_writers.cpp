@@ -204,7 +204,7 @@ void TestOtherWriters::cutRewriteMeetsAChangedFile()
     writeFile(rt::stateFile(real, QStringLiteral("neu")), maus() + igel());
     const QByteArray theirs = recordBytes(QStringLiteral("Zebra"), QStringLiteral("gestreift"));
     f.dir.write(QStringLiteral("begriffe.txt"), theirs);
-    reste_entfernen();
+    removeLeftovers();
     f.start(std::nullopt);
     QCOMPARE(f.dialogs.texts(),
              QStringList({QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "

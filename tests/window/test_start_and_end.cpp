@@ -9,7 +9,7 @@
 #include "command_button.h"
 #include "list_box.h"
 #include "option_array.h"
-#include "programm.h"
+#include "program_setup.h"
 #include "scratch_disk.h"
 #include "text_box.h"
 
@@ -216,7 +216,7 @@ void TestStartAndEnd::captionsBeforeTheWindowIsSeen()
     ScriptedDialogs dialogs;
     WorkDir dir;
     dir.write(QStringLiteral("begriffe.txt"), QByteArray());
-    programm_einrichten();
+    setUpProgram();
     frmTermika w;
     w.installEventFilter(&watcher);
     w.load();

@@ -7,7 +7,7 @@
 #include "command_button.h"
 #include "list_box.h"
 #include "option_array.h"
-#include "programm.h"
+#include "program_setup.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ void WindowFixture::start(const std::optional<QByteArray> &file)
 {
     if (file)
         dir.write(QStringLiteral("begriffe.txt"), *file);
-    programm_einrichten();
+    setUpProgram();
     m_form = std::make_unique<frmTermika>();
     m_form->load();
     QTRY_VERIFY(m_form->isActivated() || m_form->isUnloaded());

@@ -15,11 +15,11 @@ struct ClaimHolder;
 // toolkit's own texts, and the dialog face at 8 points as the default
 // window font (the list and the message boxes show it, every other control
 // sets its own size).
-void programm_einrichten();
+void setUpProgram();
 
 // What a start is told that finds the glossary open in another window: who
 // holds it, where that is known, and how to open it anyway.
-QString meldung_schon_geoeffnet(const rt::ClaimHolder &inhaber);
+QString alreadyOpenMessage(const rt::ClaimHolder &inhaber);
 
 // What a start is told that finds no graphical session to show its window in.
-QString meldung_keine_anzeige();
+QString noDisplayMessage();

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "programm.h"
+#include "program_setup.h"
 
 #include "application.h"
 #include "dialog_font.h"
@@ -12,14 +12,14 @@
 #include <QFont>
 #include <QLocale>
 
-void programm_einrichten()
+void setUpProgram()
 {
     rt::setApplicationTitle(QStringLiteral("Termika"));
     rt::installTranslations(QLocale(QLocale::German, QLocale::Germany));
     rt::setDefaultFont(rt::dialogFont(8));
 }
 
-QString meldung_schon_geoeffnet(const rt::ClaimHolder &inhaber)
+QString alreadyOpenMessage(const rt::ClaimHolder &inhaber)
 {
     QString text = QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
     if (inhaber.known)
@@ -31,7 +31,7 @@ QString meldung_schon_geoeffnet(const rt::ClaimHolder &inhaber)
     return text;
 }
 
-QString meldung_keine_anzeige()
+QString noDisplayMessage()
 {
     return QStringLiteral("Termika braucht eine grafische Sitzung (X11 oder Wayland), hat aber keine gefunden. "
                           "Starten Sie es in einer Sitzung mit Bildschirm.");
