@@ -44,7 +44,7 @@ def application(env, pid):
             except Exception:
                 continue
         return None
-    return wait_for("Termika auf dem Accessibility-Bus", probe)
+    return wait_for("Termika on the accessibility bus", probe)
 
 
 def _fresh(acc):
@@ -121,7 +121,7 @@ def do_action(acc, action_name):
     action = acc.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
     if action_name not in names:
-        raise GuiTestFailure("%r kennt die Aktion %r nicht, nur %r" % (acc.name, action_name, names))
+        raise GuiTestFailure("%r has no action %r, only %r" % (acc.name, action_name, names))
     action.doAction(names.index(action_name))
 
 

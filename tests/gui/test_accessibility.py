@@ -75,16 +75,16 @@ def follow_tabs(session, app, order):
     for expected in order[1:]:
         session.key("Tab")
         try:
-            wait_for("den Fokus auf %r" % (expected,), lambda: focused(app) == expected, timeout=5)
+            wait_for("the focus on %r" % (expected,), lambda: focused(app) == expected, timeout=5)
         except GuiTestFailure:
-            raise GuiTestFailure("Tab führt nicht zu %r, sondern zu %r" % (expected, focused(app)))
+            raise GuiTestFailure("Tab leads not to %r but to %r" % (expected, focused(app)))
 
 
 def wait_focus(app, expected):
     try:
-        wait_for("den Fokus auf %r" % (expected,), lambda: focused(app) == expected)
+        wait_for("the focus on %r" % (expected,), lambda: focused(app) == expected)
     except GuiTestFailure:
-        raise GuiTestFailure("Der Fokus liegt nicht auf %r, sondern auf %r" % (expected, focused(app)))
+        raise GuiTestFailure("the focus is not on %r but on %r" % (expected, focused(app)))
 
 
 def message_box(session, app):
@@ -94,7 +94,7 @@ def message_box(session, app):
     def probe():
         boxes = [w for _, w in accessible.windows(app) if accessible.role(w) in ("alert", "dialog")]
         return boxes[0] if boxes else None
-    box = wait_for("das Meldungsfenster auf dem Accessibility-Bus", probe)
+    box = wait_for("the message box on the accessibility bus", probe)
     buttons = [b.name for b in accessible.find_all(box, "push button")]
     return box.name, [t for t in accessible.texts(box) if t], buttons
 
@@ -105,16 +105,16 @@ def controls(binary):
         app = accessible.application(s.env, s.app.pid)
 
         check_equal(message_box(s, app), ("Termika", ["Es ist noch keine Datei angelegt worden"], ["OK"]),
-                    "Meldung beim Start ohne Datei")
+                    "message at a start without a file")
         s.key("Return")
         s.wait_ready()
 
-        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
         found = [(accessible.role(a), a.name) for a in accessible.descendants(window)
                  if accessible.role(a) != "label"]
-        check_equal(found, CONTROLS, "Steuerelemente mit ihren Namen")
+        check_equal(found, CONTROLS, "controls with their names")
         labels = [a.name for a in accessible.descendants(window) if accessible.role(a) == "label"]
-        check_equal(labels, ["Begriff", "Erklärung", "Begriffe"], "Beschriftungen")
+        check_equal(labels, ["Begriff", "Erklärung", "Begriffe"], "labels")
 
         follow_tabs(s, app, TAB_ORDER_ERFASSEN)
 
@@ -122,12 +122,12 @@ def controls(binary):
         s.type("Öse")
         s.key("Tab")
         s.type("Ring für Haken")
-        wait_for("die neuen Beschriftungen",
+        wait_for("the new captions",
                  lambda: accessible.find(window, "Erfasste Daten übernehmen", "push button") is not None
                  and accessible.find(window, "Erfassung abbrechen", "push button") is not None)
         s.key("alt+e")
         check_equal(message_box(s, app), ("Termika", ["Datensatz zum Begriff Öse wurde übernommen!"], ["OK"]),
-                    "Bestätigung der Erfassung")
+                    "confirmation of the entry")
         s.key("Return")
         s.wait_ready()
 
@@ -143,15 +143,15 @@ def controls(binary):
         ])
         items = accessible.list_items(accessible.find(window, "Begriffe", "list"))
         # The entry shows the term at full width; its name carries no padding.
-        check_equal(items, ["Öse"], "Einträge der Liste")
+        check_equal(items, ["Öse"], "entries of the list")
 
         s.key("alt+a")
         check_equal(message_box(s, app),
                     ("Sätze speichern", ["Sollen die Datensätze gespeichert werden"], ["OK", "Abbrechen"]),
-                    "Frage beim Beenden")
+                    "question on quitting")
         s.key("Escape")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(s.data(), None, "begriffe.txt nach Abbrechen")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(s.data(), None, "begriffe.txt after Abbrechen")
 
 
 THREE = [
@@ -196,9 +196,9 @@ def answer_and_wait_focus(session, app, events, expected):
         active = [i for i, e in enumerate(since) if e[0] == "window:activate" and e[2] == "Termika"]
         return active and focus_event(since, expected, active[-1]) is not None
     try:
-        wait_for("die Meldung des Fokus auf %r" % (expected,), announced, timeout=5)
+        wait_for("the report of the focus on %r" % (expected,), announced, timeout=5)
     except GuiTestFailure:
-        raise GuiTestFailure("Nach dem Meldungsfenster wird der Fokus nicht auf %r gemeldet: %r"
+        raise GuiTestFailure("after the message box the focus is not reported on %r: %r"
                              % (expected, events.since(mark)))
     wait_focus(app, expected)
     # What the program told from the answer to that focus.
@@ -214,13 +214,13 @@ def entries_and_focus(binary):
         pyatspi = accessible._pyatspi
         events = accessible.EventLog(s.env, ["window:activate", "object:state-changed:focused"] + list(TEXT_NEWS))
         s.wait_ready()
-        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
-        check_equal(accessible.role(window), "frame", "Rolle des Fensters")
+        window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
+        check_equal(accessible.role(window), "frame", "role of the window")
 
         for option in ("erfassen", "ändern", "löschen"):
             radio = accessible.find(window, option, "radio button")
             check_equal(accessible.relation_targets(radio, pyatspi.RELATION_LABELLED_BY), [("panel", "Wählen Sie")],
-                        "Beschriftung der Option " + option)
+                        "label of the option " + option)
 
         # Erfassen: after the confirmation the focus is back in the term box.
         # Typing tells; emptying the term box before the focus comes back to
@@ -228,34 +228,34 @@ def entries_and_focus(binary):
         # is emptied depends on when the window manager activates the window.)
         mark = events.mark()
         s.type("Igel")
-        wait_for("die Nachricht vom Tippen", lambda: text_news(events.since(mark)) == ["Begriff"])
+        wait_for("the news of the typing", lambda: text_news(events.since(mark)) == ["Begriff"])
         s.key("Tab")
         s.type("stachliges Säugetier")
         s.key("alt+e")
         s.wait_message_box()
         told = text_news(answer_and_wait_focus(s, app, events, ("text", "Begriff")))
-        check("Begriff" not in told, "Das geleerte Feld Begriff berichtet vor seinem Fokus: %r" % told)
+        check("Begriff" not in told, "the emptied box Begriff reports before its focus: %r" % told)
 
         # Ändern: the entries are named by their terms without the padding.
         s.key("Tab", "Tab", "Down")
         wait_focus(app, ("radio button", "ändern"))
         lst = accessible.find(window, "Begriffe", "list")
-        check_equal(accessible.list_items(lst), ["Apfel", "Igel", "Maus", "Zebra"], "Einträge der Liste")
+        check_equal(accessible.list_items(lst), ["Apfel", "Igel", "Maus", "Zebra"], "entries of the list")
 
         # The entry's action loads it, as a double-click does.
         maus = [e for e in accessible.children(lst) if e.name == "Maus"][0]
         mark = events.mark()
         accessible.do_action(maus, "Press")
         begriff = accessible.find(window, "Begriff", "text")
-        wait_for("Maus im Feld Begriff", lambda: accessible.text_of(begriff) == "Maus".ljust(20))
+        wait_for("Maus in the box Begriff", lambda: accessible.text_of(begriff) == "Maus".ljust(20))
         wait_focus(app, ("text", "Begriff"))
         # Loaded while the focus was on the option: read when it arrives.
-        wait_for("die Meldung des Fokus auf Begriff",
+        wait_for("the report of the focus on Begriff",
                  lambda: focus_event(events.since(mark), ("text", "Begriff")) is not None)
         since = events.since(mark)
         check_equal(text_news(since[:focus_event(since, ("text", "Begriff"))]), [],
-                    "Felder, die beim Laden des Eintrags von Text oder Schreibmarke berichten")
-        check(maus.getState().contains(pyatspi.STATE_SELECTED), "Maus ist nicht ausgewählt")
+                    "boxes that report their text or caret while the entry is loaded")
+        check(maus.getState().contains(pyatspi.STATE_SELECTED), "Maus is not selected")
 
         # After the confirmation of the change the focus is in the list.
         s.key("alt+e")
@@ -265,8 +265,8 @@ def entries_and_focus(binary):
         # The question on quitting: OK saves; the program ends.
         s.key("alt+a")
         s.answer_message_box("Return")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(s.data(), file_bytes(THREE + [("Igel", "stachliges Säugetier")]), "Inhalt von begriffe.txt")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(s.data(), file_bytes(THREE + [("Igel", "stachliges Säugetier")]), "contents of begriffe.txt")
 
 
 def focus_news(events):
@@ -292,10 +292,10 @@ def focus_after_deletion(binary):
         mark = events.mark()
         s.key("Tab")
         wait_focus(app, ("list", "Begriffe"))
-        wait_for("den Fokus auf Apfel", lambda: focused_items(app) == ["Apfel"])
+        wait_for("the focus on Apfel", lambda: focused_items(app) == ["Apfel"])
         s.key("Return")
         wait_focus(app, ("push button", "Löschung vornehmen"))
-        wait_for("kein Eintrag mehr fokussiert", lambda: focused_items(app) == [])
+        wait_for("no entry focused any more", lambda: focused_items(app) == [])
         s.key("alt+e")
         s.answer_message_box("Return")
         s.wait_message_box()
@@ -303,11 +303,11 @@ def focus_after_deletion(binary):
         since = events.since(mark)
         active = [i for i, e in enumerate(since) if e[0] == "window:activate" and e[2] == "Termika"][-1]
         check_equal(focus_news(since[active:]), [("push button", "Ende")],
-                    "Fokusmeldungen nach dem Meldungsfenster (vorher: %r)" % (told,))
-        check_equal(focused_items(app), [], "fokussierte Einträge, während Ende den Fokus hat")
+                    "focus reports after the message box (before: %r)" % (told,))
+        check_equal(focused_items(app), [], "focused entries while Ende has the focus")
         s.key("alt+e")
         s.answer_message_box("Escape")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
 
 
 if __name__ == "__main__":

@@ -93,20 +93,20 @@ def second_start_hands_over_token(binary):
         wait_for("dbus-monitor", lambda: "NameAcquired" in s._log("monitor.log"))
         b = s.spawn_program(extra_env={"XDG_ACTIVATION_TOKEN": "token-vom-starter",
                                        "DESKTOP_STARTUP_ID": "starter-4711_TIME1234"}, log="zweiter.log")
-        check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts")
+        check_equal(s.wait_exit(proc=b), 0, "exit status of the second start")
 
         def call():
             text = s._log("monitor.log")
             return text if "member=Activate" in text and "desktop-startup-id" in text else None
-        text = wait_for("den Aufruf Activate", call)
+        text = wait_for("the call Activate", call)
         Session._stop(monitor)
         head = [line for line in text.splitlines() if "member=Activate" in line][0]
-        check("path=/io/github/termika/Termika;" in head, "Objektpfad: %r" % head)
+        check("path=/io/github/termika/Termika;" in head, "object path: %r" % head)
         destination = head.split("destination=", 1)[1].split()[0]
-        check(re.fullmatch(r"io\.github\.termika\.Termika\.f[0-9a-f]{16}", destination), "Busname: %r" % destination)
+        check(re.fullmatch(r"io\.github\.termika\.Termika\.f[0-9a-f]{16}", destination), "bus name: %r" % destination)
         for key, value in (("activation-token", "token-vom-starter"), ("desktop-startup-id", "starter-4711_TIME1234")):
             check('string "%s"\n' % key in text and 'string "%s"' % value in text.split(key, 1)[1],
-                  "%s fehlt in %r" % (key, text))
+                  "%s is missing in %r" % (key, text))
 
         gdbus = ["gdbus", "call", "--session", "--dest", destination, "--object-path", "/io/github/termika/Termika",
                  "--method"]
@@ -116,8 +116,8 @@ def second_start_hands_over_token(binary):
         check(refused.returncode != 0 and b"NotSupported" in refused.stderr, "ActivateAction: %r" % (refused,))
         s.wait_ready()
         s.key("alt+e")
-        check_equal(s.wait_exit(), 0, "Rückgabewert des ersten Starts")
-        check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt")
+        check_equal(s.wait_exit(), 0, "exit status of the first start")
+        check_equal(s.data(), file_bytes(THREE), "contents of begriffe.txt")
 
 
 def second_start_without_bus(binary):

@@ -50,8 +50,8 @@ def start_without(binary, extra_env):
         result = subprocess.run([os.path.abspath(binary)], cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=STEP_TIMEOUT)
         with open(os.path.join(work, "begriffe.txt"), "rb") as f:
-            check_equal(f.read(), DATA, "Inhalt von begriffe.txt")
-        check_equal(result.stdout, b"", "Ausgabe auf stdout")
+            check_equal(f.read(), DATA, "contents of begriffe.txt")
+        check_equal(result.stdout, b"", "output on stdout")
         return result.returncode, result.stderr.decode("utf-8").splitlines(), sorted(os.listdir(work))
     finally:
         shutil.rmtree(base, ignore_errors=True)
@@ -60,28 +60,28 @@ def start_without(binary, extra_env):
 def no_session(binary):
     # Nothing names a display: the program's sentence is all there is to say.
     status, lines, left = start_without(binary, {})
-    check_equal((status, lines), (EXIT_NO_DISPLAY, [MESSAGE]), "Rückgabewert und Fehlerausgabe")
-    check_equal(left, ["begriffe.txt"], "Dateien im Verzeichnis")
+    check_equal((status, lines), (EXIT_NO_DISPLAY, [MESSAGE]), "exit status and error output")
+    check_equal(left, ["begriffe.txt"], "files in the directory")
 
 
 def display_gone(binary):
     # The session names an X display that nobody serves (the desktop is
     # gone); the toolkit's lines after the sentence say which one.
     status, lines, left = start_without(binary, {"DISPLAY": ":4711"})
-    check_equal(status, EXIT_NO_DISPLAY, "Rückgabewert")
-    check(lines and lines[0] == MESSAGE, "Fehlerausgabe beginnt nicht mit dem Satz: %r" % lines)
-    check(any(":4711" in line for line in lines[1:]), "Fehlerausgabe nennt die Anzeige nicht: %r" % lines)
-    check(not any("Reinstalling" in line for line in lines), "Fehlerausgabe rät zur Neuinstallation: %r" % lines)
-    check_equal(left, ["begriffe.txt"], "Dateien im Verzeichnis")
+    check_equal(status, EXIT_NO_DISPLAY, "exit status")
+    check(lines and lines[0] == MESSAGE, "the error output does not begin with the sentence: %r" % lines)
+    check(any(":4711" in line for line in lines[1:]), "the error output does not name the display: %r" % lines)
+    check(not any("Reinstalling" in line for line in lines), "the error output advises reinstalling: %r" % lines)
+    check_equal(left, ["begriffe.txt"], "files in the directory")
 
 
 def wayland_gone(binary):
     # A Wayland session whose compositor socket is missing.
     status, lines, left = start_without(binary, {"WAYLAND_DISPLAY": "wayland-weg", "XDG_SESSION_TYPE": "wayland"})
-    check_equal(status, EXIT_NO_DISPLAY, "Rückgabewert")
-    check(lines and lines[0] == MESSAGE, "Fehlerausgabe beginnt nicht mit dem Satz: %r" % lines)
-    check(not any("Reinstalling" in line for line in lines), "Fehlerausgabe rät zur Neuinstallation: %r" % lines)
-    check_equal(left, ["begriffe.txt"], "Dateien im Verzeichnis")
+    check_equal(status, EXIT_NO_DISPLAY, "exit status")
+    check(lines and lines[0] == MESSAGE, "the error output does not begin with the sentence: %r" % lines)
+    check(not any("Reinstalling" in line for line in lines), "the error output advises reinstalling: %r" % lines)
+    check_equal(left, ["begriffe.txt"], "files in the directory")
 
 
 if __name__ == "__main__":

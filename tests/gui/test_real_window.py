@@ -239,11 +239,11 @@ def missing_borders(picture, factor):
         across = range(x0 + inset, x1 - inset)
         down = range((y0 if top_edge else y0 + (y1 - y0) // 3) + inset, y1 - inset)
         # A style may draw a frame a pixel or two inside the control.
-        edges = [("unten", line_at(range(y1 - 4, y1 + 3), across, False)),
-                 ("links", line_at(range(x0 - 2, x0 + 5), down, True)),
-                 ("rechts", line_at(range(x1 - 4, x1 + 3), down, True))]
+        edges = [("bottom", line_at(range(y1 - 4, y1 + 3), across, False)),
+                 ("left", line_at(range(x0 - 2, x0 + 5), down, True)),
+                 ("right", line_at(range(x1 - 4, x1 + 3), down, True))]
         if top_edge:
-            edges.append(("oben", line_at(range(y0 - 2, y0 + 5), across, False)))
+            edges.append(("top", line_at(range(y0 - 2, y0 + 5), across, False)))
         missing += ["%s %s" % (name, edge) for edge, found in edges if not found]
     return missing
 

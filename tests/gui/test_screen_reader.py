@@ -64,7 +64,7 @@ def speech(binary):
         orca.wait_for_phrase("Igel.")
         s.key("Down")
         said = orca.wait_for_phrase("Maus.")
-        check(not any(line.startswith("Maus ") for line in said), "Orca liest Leerzeichen mit: %r" % said)
+        check(not any(line.startswith("Maus ") for line in said), "Orca reads the padding spaces: %r" % said)
 
         # Return loads the entry; Alt+E takes the change, and the box is read
         # with its title, text and button.
@@ -84,11 +84,11 @@ def speech(binary):
         # when the program ends (the sanitizer run finds such leftovers).
         orca.stop()
         app = accessible.application(s.env, s.app.pid)
-        box = wait_for("die Frage Sätze speichern",
+        box = wait_for("the question Sätze speichern",
                        lambda: dict(accessible.windows(app)).get("Sätze speichern"))
         accessible.do_action(accessible.find(box, "Abbrechen", "push button"), "Press")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(s.data(), file_bytes(THREE), "Inhalt von begriffe.txt nach Abbrechen")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(s.data(), file_bytes(THREE), "contents of begriffe.txt after Abbrechen")
 
 
 SIX = THREE + [("Igel", "stachlig"), ("Dachs", "Marder"), ("Hase", "Langohr")]
@@ -113,7 +113,7 @@ def deletions(binary):
             s.key("Return")
             # Loaded for deletion: the term is heard with the button.
             said = orca.wait_for_phrase("Löschung vornehmen Druckknopf.", term + ".")
-            check_equal(said[-2:], ["Löschung vornehmen Druckknopf.", term + "."], "Ansage nach dem Laden")
+            check_equal(said[-2:], ["Löschung vornehmen Druckknopf.", term + "."], "announcement after the loading")
             s.key("alt+e")
             orca.wait_for_phrase("Wollen Sie diesen Datensatz")
             s.key("Return")
@@ -126,18 +126,18 @@ def deletions(binary):
             # from the button with Tab. Nothing of the list comes between.
             s.key("Tab")
             said += orca.wait_for_phrase("Wählen Sie.")
-            rounds.append([line.replace(term, "<Begriff>") for line in said])
+            rounds.append([line.replace(term, "<term>") for line in said])
             after = said[said.index("Ende Druckknopf."):-1]
             check(not any(line.startswith(("Begriffe", "Liste")) or line.rstrip(".") in terms for line in after),
-                  "Orca nennt nach der Löschung von %s die Liste: %r" % (term, said))
-        check_equal(len(set(map(tuple, rounds))), 1, "Ansagen nach den fünf Löschungen: %r" % rounds)
-        print("nach jeder Löschung: %r" % (rounds[0],))
+                  "after the deletion of %s Orca names the list: %r" % (term, said))
+        check_equal(len(set(map(tuple, rounds))), 1, "announcements after the five deletions: %r" % rounds)
+        print("after each deletion: %r" % (rounds[0],))
         orca.stop()
         app = accessible.application(s.env, s.app.pid)
         accessible.do_action(accessible.find(dict(accessible.windows(app))["Termika"], "Ende", "push button"), "Press")
-        box = wait_for("die Frage Sätze speichern", lambda: dict(accessible.windows(app)).get("Sätze speichern"))
+        box = wait_for("the question Sätze speichern", lambda: dict(accessible.windows(app)).get("Sätze speichern"))
         accessible.do_action(accessible.find(box, "Abbrechen", "push button"), "Press")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
 
 
 if __name__ == "__main__":

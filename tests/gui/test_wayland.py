@@ -108,14 +108,14 @@ def check_over_window(s, pid, title):
         main_windows = [w for w in windows if w["caption"] == "Termika" and w["parent"] is None]
         boxes = [w for w in windows if w["parent"] is not None or w["caption"] != "Termika"]
         return (main_windows[0], boxes) if main_windows and boxes else None
-    main_window, boxes = wait_for("das Meldungsfenster %r bei KWin" % title, probe)
+    main_window, boxes = wait_for("the message box %r in KWin" % title, probe)
     check_equal([(b["parent"], b["parentPid"]) for b in boxes], [("Termika", pid)],
-                "Elternfenster der Meldung %r" % title)
+                "parent window of the message %r" % title)
     (x, y, w, h), (bx, by, bw, bh) = main_window["frame"], boxes[0]["frame"]
     offset = (abs(bx + bw / 2 - (x + w / 2)), abs(by + bh / 2 - (y + h / 2)))
-    check(offset[0] <= 2 and offset[1] <= 2, "Meldung %r nicht über dem Fenster %r: %r" % (title, main_window["frame"],
-                                                                                         boxes[0]["frame"]))
-    print("%s: Fenster %r, Meldung %r" % (title, main_window["frame"], boxes[0]["frame"]))
+    check(offset[0] <= 2 and offset[1] <= 2, "message %r not over the window %r: %r" % (title, main_window["frame"],
+                                                                                       boxes[0]["frame"]))
+    print("%s: window %r, message %r" % (title, main_window["frame"], boxes[0]["frame"]))
     return main_window["frame"], boxes[0]["frame"]
 
 
@@ -125,12 +125,12 @@ def boxes_over_window(binary):
         s.start()
         app = accessible.application(s.env, s.app.pid)
         box, title, texts = message_box(app)
-        check_equal(texts, ["Es ist noch keine Datei angelegt worden"], "erste Meldung")
+        check_equal(texts, ["Es ist noch keine Datei angelegt worden"], "first message")
         check_over_window(s, s.app.pid, "Es ist noch keine Datei angelegt worden")
         press(box, "OK")
         wait_closed(app, title)
 
-        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
         for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
             accessible.find(window, name, "text").queryEditableText().setTextContents(text)
         press(window, "Erfasste Daten übernehmen")
@@ -143,7 +143,7 @@ def boxes_over_window(binary):
         box, title, texts = message_box(app)
         check_over_window(s, s.app.pid, title)
         press(box, "OK")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
 
         # A copy of unsaved changes, as a killed run leaves it: the question
         # whether to restore them is the first thing the next run shows.
@@ -155,10 +155,10 @@ def boxes_over_window(binary):
         check_over_window(s, s.app.pid, "Wiederherstellen")
         press(box, "Nein")
         wait_closed(app, title)
-        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
         press(window, "Ende")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
-        check_equal(s.data(), file_bytes([("Igel", "stachlig")]), "Inhalt von begriffe.txt")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
+        check_equal(s.data(), file_bytes([("Igel", "stachlig")]), "contents of begriffe.txt")
 
 
 class TokenWindow:
@@ -169,11 +169,11 @@ class TokenWindow:
                                      stdout=subprocess.PIPE, stderr=open(os.path.join(s.dir, "token.log"), "wb"),
                                      start_new_session=True, text=True)
         s.processes.append(self.proc)
-        check_equal(self._line(), "gezeigt", "token_window")
+        check_equal(self._line(), "shown", "token_window")
 
     def _line(self):
         ready, _, _ = select.select([self.proc.stdout], [], [], STEP_TIMEOUT)
-        check(ready, "token_window antwortet nicht")
+        check(ready, "token_window does not answer")
         return self.proc.stdout.readline().strip()
 
     def close(self):
@@ -196,14 +196,14 @@ def active(s):
 def second_start_with_and_without_token(s, cover, target, what):
     """B without a token, then with one from the covering window; returns the token."""
     b = s.spawn_program(log="ohne-token.log")
-    check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts ohne Token")
+    check_equal(s.wait_exit(proc=b), 0, "exit status of the second start without a token")
     # Without a token KWin lets nobody take the focus from the window in use.
-    check_equal(active(s), ("Decke", cover.proc.pid, False), "aktives Fenster nach dem Start ohne Token")
+    check_equal(active(s), ("Decke", cover.proc.pid, False), "active window after the start without a token")
     token = cover.token()
-    check(token != "-", "KWin gibt der aktiven Decke kein Token")
+    check(token != "-", "KWin gives the active cover window Decke no token")
     b = s.spawn_program(extra_env={"XDG_ACTIVATION_TOKEN": token}, log="mit-token.log")
-    check_equal(s.wait_exit(proc=b), 0, "Rückgabewert des zweiten Starts mit Token")
-    wait_for(what + " als aktives Fenster", lambda: active(s) == target)
+    check_equal(s.wait_exit(proc=b), 0, "exit status of the second start with a token")
+    wait_for(what + " as the active window", lambda: active(s) == target)
     return token
 
 
@@ -211,14 +211,14 @@ def second_start_raises(binary):
     with Session(binary, "kwin", data=file_bytes(THREE)) as s:
         s.start()
         app = accessible.application(s.env, s.app.pid)
-        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
-        wait_for("das aktive Fenster Termika", lambda: active(s) == ("Termika", s.app.pid, False))
+        window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
+        wait_for("the active window Termika", lambda: active(s) == ("Termika", s.app.pid, False))
         cover = TokenWindow(s, "Decke")
-        wait_for("die aktive Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
-        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, False), "das Fenster Termika")
-        print("ohne Token bleibt die Decke aktiv; mit dem Token %r wird Termika aktiv" % token)
+        wait_for("the active cover window Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
+        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, False), "the window Termika")
+        print("without a token the cover window Decke stays active; with the token %r Termika becomes active" % token)
         press(window, "Ende")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
         cover.close()
 
         # A run whose first box is open (no file yet): the box comes to the front.
@@ -226,16 +226,16 @@ def second_start_raises(binary):
         s.start()
         app = accessible.application(s.env, s.app.pid)
         box, title, texts = message_box(app)
-        wait_for("die aktive Meldung", lambda: active(s) == ("Termika", s.app.pid, True))
+        wait_for("the active message", lambda: active(s) == ("Termika", s.app.pid, True))
         cover = TokenWindow(s, "Decke")
-        wait_for("die aktive Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
-        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, True), "die Meldung")
-        print("mit dem Token %r wird die Meldung über Termika aktiv" % token)
+        wait_for("the active cover window Decke", lambda: active(s) == ("Decke", cover.proc.pid, False))
+        token = second_start_with_and_without_token(s, cover, ("Termika", s.app.pid, True), "the message")
+        print("with the token %r the message over Termika becomes active" % token)
         press(box, "OK")
         wait_closed(app, title)
-        window = wait_for("das Fenster", lambda: dict(accessible.windows(app)).get("Termika"))
+        window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
         press(window, "Ende")
-        check_equal(s.wait_exit(), 0, "Rückgabewert von Termika")
+        check_equal(s.wait_exit(), 0, "Termika's exit status")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@
 // covers the screen, and for every line on its standard input it asks the
 // compositor for an activation token of its own (the compositor hands one
 // only to the active window) and prints it on a line of its own, or "-"
-// when the compositor gave none. It ends when its input ends.
+// when the compositor gave none. Once it is on the screen it prints "shown".
+// It ends when its input ends.
 //
 // Usage: token_window TITLE
 
@@ -128,12 +129,12 @@ wl_buffer *whiteBuffer(wl_shm *shm)
 int main(int argc, char *argv[])
 {
     if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: token_window TITEL\n");
+        std::fprintf(stderr, "usage: token_window TITLE\n");
         return 2;
     }
     wl_display *display = wl_display_connect(nullptr);
     if (!display) {
-        std::fprintf(stderr, "token_window: kein Wayland-Compositor\n");
+        std::fprintf(stderr, "token_window: no Wayland compositor\n");
         return 1;
     }
     Globals globals;
@@ -141,7 +142,7 @@ int main(int argc, char *argv[])
     wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
     if (!globals.compositor || !globals.shm || !globals.wmBase || !globals.activation) {
-        std::fprintf(stderr, "token_window: dem Compositor fehlt xdg-shell oder xdg-activation\n");
+        std::fprintf(stderr, "token_window: the compositor lacks xdg-shell or xdg-activation\n");
         return 1;
     }
     xdg_wm_base_add_listener(globals.wmBase, &wmBaseListener, nullptr);
@@ -162,7 +163,7 @@ int main(int argc, char *argv[])
     wl_surface_attach(surface, buffer, 0, 0);
     wl_surface_commit(surface);
     wl_display_flush(display);
-    std::printf("gezeigt\n");
+    std::printf("shown\n");
     std::fflush(stdout);
 
     // Answers the compositor while it waits for a line.
