@@ -83,6 +83,7 @@ if build_dir "$asan" all asan; then
     (cd "$asan" &&
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp}" \
         ctest --output-on-failure -j "$jobs" -LE 'wayland|crash') || failed+=("tests under sanitizers")
     report_skips "$asan"
     step_done
