@@ -130,6 +130,12 @@ class Session:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
+        # With a screen reader listening, the toolkit's AT-SPI bridge can drop
+        # a held-back key event without deleting it (tests/lsan.supp). The
+        # suppression knows it by the event filter that made it, which only a
+        # full stack shows: the toolkit has no frame pointers.
+        if self.accessibility and "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         try:
             # A session bus of its own in every session: without one, Qt's
             # D-Bus library would autolaunch a bus that outlives the test.
