@@ -97,7 +97,7 @@ bool writeRecoveryCopy(const RecordTable &table)
     const QString real = realDataFilePath();
     for (const QString &place : rt::companionPlaces(real, CopySuffix)) {
         try {
-            if (place.startsWith(rt::stateDirectory()) && !rt::makePrivateDirectory(rt::stateDirectory()))
+            if (!rt::prepareCompanionPlace(place))
                 continue;
             writeOwnTable(place, table);
             // An older copy elsewhere must not be offered in its place.

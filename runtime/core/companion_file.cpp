@@ -4,6 +4,7 @@
 
 #include "companion_file.h"
 
+#include "own_files.h"
 #include "runtime_error.h"
 
 #include <QCryptographicHash>
@@ -98,6 +99,11 @@ QString stateFile(const QString &realPath, const QString &suffix)
 {
     return stateDirectory() + QLatin1Char('/') + QFileInfo(realPath).fileName() + QLatin1Char('-') + fileKey(realPath)
            + QLatin1Char('.') + suffix;
+}
+
+bool prepareCompanionPlace(const QString &place)
+{
+    return !place.startsWith(stateDirectory()) || makePrivateDirectory(stateDirectory());
 }
 
 QStringList companionPlaces(const QString &realPath, const QString &suffix, Places which)

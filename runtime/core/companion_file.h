@@ -41,6 +41,10 @@ QString stateFile(const QString &realPath, const QString &suffix);
 enum class Places { ToWrite, ToFind };
 QStringList companionPlaces(const QString &realPath, const QString &suffix, Places which = Places::ToWrite);
 
+// Makes the directory of such a place where it is the state directory and
+// not there yet; false when the place cannot be had.
+bool prepareCompanionPlace(const QString &place);
+
 // 16 hex digits that tell one data file's real path from another's.
 QString fileKey(const QString &realPath);
 

@@ -134,7 +134,7 @@ FileClaim::Lock FileClaim::lockLockFile()
     const QString suffix = QStringLiteral("lock");
     for (const QString &path : companionPlaces(m_realPath, suffix)) {
         const QFileInfo info(path);
-        if (path.startsWith(stateDirectory()) && !makePrivateDirectory(stateDirectory()))
+        if (!prepareCompanionPlace(path))
             continue;
         const DirectoryHandle dir(info.absolutePath());
         if (!dir.isValid())

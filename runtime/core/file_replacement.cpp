@@ -27,11 +27,6 @@ namespace {
 
 constexpr int TemporarySuffixLength = 6;
 
-[[noreturn]] void raiseErrno()
-{
-    raiseError(errorFromErrno(errno));
-}
-
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
@@ -275,23 +270,31 @@ QString temporaryPrefix(const QString &fileName)
            + QLatin1String(".termika-");
 }
 
-void replaceFileContents(const QString &path, const QByteArray &bytes)
+QString writableTarget(const QString &path)
 {
     const QString target = followLinks(path);
     const QByteArray name = encoded(target);
     struct stat st = {};
-    const bool exists = ::stat(name.constData(), &st) == 0;
-    if (exists) {
-        // A file without a write bit is write-protected for everyone, root
-        // included; one that its user may not write is left as it is, though
-        // the directory would let a new one take its place.
-        if ((st.st_mode & 0222) == 0) {
-            errno = EACCES;
-            raiseErrno();
-        }
-        if (::access(name.constData(), W_OK) != 0)
-            raiseErrno();
+    if (::stat(name.constData(), &st) != 0)
+        return target;
+    // A file without a write bit is write-protected for everyone, root
+    // included; one that its user may not write is left as it is, though the
+    // directory would let a new one take its place.
+    if ((st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        raiseErrno();
     }
+    if (::access(name.constData(), W_OK) != 0)
+        raiseErrno();
+    return target;
+}
+
+void replaceFileContents(const QString &path, const QByteArray &bytes)
+{
+    const QString target = writableTarget(path);
+    const QByteArray name = encoded(target);
+    struct stat st = {};
+    const bool exists = ::stat(name.constData(), &st) == 0;
     // A second name for the file (a hard link) must see the new contents.
     if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) {
         rewriteInPlace(target, bytes);

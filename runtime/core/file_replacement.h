@@ -35,6 +35,11 @@ namespace rt {
 // contents kept only in memory. Every error is raised as a run-time error.
 void replaceFileContents(const QString &path, const QByteArray &bytes);
 
+// The file that a save through the path writes: links followed (by the rule
+// of followLinks()); a file without any write permission bit, or one that
+// its user may not write, raises 70.
+QString writableTarget(const QString &path);
+
 // Writes one of the program's own files (a recovery copy, a backup): through
 // a temporary file of its own beside it, mode 0600, renamed over the name
 // only when the name is free or already the user's own regular file (EEXIST

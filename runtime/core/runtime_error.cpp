@@ -18,6 +18,11 @@ void raiseError(int number)
     throw RuntimeError(number);
 }
 
+void raiseErrno()
+{
+    raiseError(errorFromErrno(errno));
+}
+
 int errorFromErrno(int errnoValue)
 {
     switch (errnoValue) {

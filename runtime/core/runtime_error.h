@@ -48,6 +48,9 @@ private:
 // Maps an errno value of a failed file operation to its run-time error number.
 int errorFromErrno(int errnoValue);
 
+// Raises the run-time error of the system call that just failed.
+[[noreturn]] void raiseErrno();
+
 // The runtime's own German description of an error number, for the message
 // that ends the program when no procedure handles the error.
 QString errorDescription(int number);

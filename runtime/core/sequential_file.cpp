@@ -5,7 +5,6 @@
 #include "sequential_file.h"
 
 #include "codepage.h"
-#include "companion_file.h"
 #include "file_replacement.h"
 #include "own_files.h"
 #include "runtime_error.h"
@@ -26,11 +25,6 @@ constexpr qsizetype ChunkSize = 64 * 1024;
 // damaged file must not fill the memory.
 constexpr qsizetype MaxFieldBytes = 64 * 1024;
 constexpr char CtrlZ = 0x1a;
-
-[[noreturn]] void raiseErrno()
-{
-    raiseError(errorFromErrno(errno));
-}
 
 bool isLineEnd(int c)
 {
@@ -182,12 +176,7 @@ OutputFile::OutputFile(const QString &path, Kind kind)
         m_open = true;
         return;
     }
-    const QByteArray target = QFile::encodeName(followLinks(path));
-    struct stat st = {};
-    if (::stat(target.constData(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)) {
-        errno = EACCES;
-        raiseErrno();
-    }
+    writableTarget(path);
     m_open = true;
 }
 
