@@ -53,13 +53,24 @@ bool stillNamed(int fd, const QString &path)
            && opened.st_ino == named.st_ino;
 }
 
-QByteArray holderLine()
+ClaimHolder thisRun()
 {
-    return QByteArray::number(qint64(::getpid())) + ' ' + QByteArray::number(uint(::geteuid())) + ' '
-           + QByteArray::number(QDateTime::currentSecsSinceEpoch()) + ' ' + QSysInfo::machineHostName().toUtf8() + '\n';
+    ClaimHolder run;
+    run.known = true;
+    run.pid = qint64(::getpid());
+    run.uid = uint(::geteuid());
+    run.host = QSysInfo::machineHostName();
+    run.since = QDateTime::currentDateTime();
+    return run;
 }
 
 } // namespace
+
+QByteArray holderLine(const ClaimHolder &holder)
+{
+    return QByteArray::number(holder.pid) + ' ' + QByteArray::number(holder.uid) + ' '
+           + QByteArray::number(holder.since.toSecsSinceEpoch()) + ' ' + holder.host.toUtf8() + '\n';
+}
 
 bool ClaimHolder::onThisMachineAsMe() const
 {
@@ -71,6 +82,21 @@ QString ClaimHolder::userName() const
     if (const passwd *entry = ::getpwuid(uid_t(uid)))
         return QString::fromLocal8Bit(entry->pw_name);
     return QString::number(uid);
+}
+
+std::optional<ClaimHolder> parseHolderLine(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    if (fields.size() < 4)
+        return std::nullopt;
+    ClaimHolder holder;
+    bool ok[3] = {};
+    holder.pid = fields.at(0).toLongLong(&ok[0]);
+    holder.uid = fields.at(1).toUInt(&ok[1]);
+    holder.since = QDateTime::fromSecsSinceEpoch(fields.at(2).toLongLong(&ok[2]));
+    holder.host = QString::fromUtf8(fields.at(3));
+    holder.known = ok[0] && ok[1] && ok[2];
+    return holder;
 }
 
 FileClaim::FileClaim(const QString &realPath)
@@ -161,7 +187,7 @@ FileClaim::Lock FileClaim::lockLockFile()
             }
             // Who holds it, for a start that is refused; the lock, not this
             // line, keeps others out, so it need not survive a power cut.
-            const QByteArray line = holderLine();
+            const QByteArray line = holderLine(thisRun());
             if (::ftruncate(fd, 0) == 0) {
                 const bool written = ::pwrite(fd, line.constData(), size_t(line.size()), 0) == line.size();
                 Q_UNUSED(written);
@@ -190,16 +216,10 @@ void FileClaim::readHolder()
         ::close(fd);
         if (n <= 0)
             continue;
-        const QList<QByteArray> fields = QByteArray(buffer, int(n)).trimmed().split(' ');
-        if (fields.size() < 4)
-            continue;
-        bool ok[3] = {};
-        m_holder.pid = fields.at(0).toLongLong(&ok[0]);
-        m_holder.uid = fields.at(1).toUInt(&ok[1]);
-        m_holder.since = QDateTime::fromSecsSinceEpoch(fields.at(2).toLongLong(&ok[2]));
-        m_holder.host = QString::fromUtf8(fields.at(3));
-        m_holder.known = ok[0] && ok[1] && ok[2];
-        return;
+        if (const std::optional<ClaimHolder> holder = parseHolderLine(QByteArray(buffer, int(n)))) {
+            m_holder = *holder;
+            return;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace rt {
 
 // Who holds a claimed file, as the holder wrote it into its lock file.
@@ -21,6 +23,15 @@ struct ClaimHolder
     bool onThisMachineAsMe() const;
     QString userName() const;
 };
+
+// The line a holder writes into its lock file: "pid uid start-seconds
+// host", ended by a line feed.
+QByteArray holderLine(const ClaimHolder &holder);
+
+// The holder that a lock file's line names. Anyone who may write the lock
+// file's directory may have written it: nothing for fewer than four fields,
+// and a holder that is not known when one of its numbers is not one.
+std::optional<ClaimHolder> parseHolderLine(const QByteArray &line);
 
 // One run edits a data file. The run takes an open-file-description lock
 // (fcntl F_OFD_SETLK), which the kernel drops with the process however it
