@@ -14,10 +14,11 @@
 #      module that is unloaded before the leak check runs, where no
 #      suppression can name it; the power-cut check looks at the order of
 #      file-system calls, which is the same in both builds;
-#   3. the loader's libFuzzer target for a bounded time, about a minute
-#      (build-fuzz/, clang), its executions and coverage reported at the end.
+#   3. every libFuzzer target (build-fuzz/, clang) for a bounded time, two
+#      minutes in all, each target's executions and coverage reported.
 # Every step runs even when an earlier one failed; the exit status tells
-# whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time. The
+# whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time, the
+# whole of it, which the targets share equally. The
 # build directories are configured from CMakePresets.json (default, asan,
 # fuzz); each step says when it starts and how long it took.
 set -euo pipefail
@@ -26,7 +27,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${TERMIKA_BUILD_DIR:-$here/build}"
 asan="$here/build-asan"
 fuzz="$here/build-fuzz"
-fuzz_seconds="${TERMIKA_FUZZ_SECONDS:-60}"
+fuzz_seconds="${TERMIKA_FUZZ_SECONDS:-120}"
 jobs="$(nproc)"
 failed=()
 
@@ -91,30 +92,42 @@ else
     failed+=("sanitizer build")
 fi
 
-if build_dir "$fuzz" fuzz_loader fuzz; then
-    step "Fuzzing the loader for ${fuzz_seconds} s"
-    # New inputs go to the working corpus, which grows from run to run; the
-    # seed corpus in the source tree is only read.
-    mkdir -p "$fuzz/corpus" "$fuzz/crashes"
-    log="$fuzz/fuzz.log"
-    # Inputs up to a little more than the field reader's 64 KiB cap on a
-    # field, which one seed goes beyond.
-    if "$fuzz/tests/fuzz/fuzz_loader" -max_total_time="$fuzz_seconds" -max_len=72000 -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$fuzz/crashes/" \
-        "$fuzz/corpus" "$here/tests/fuzz/corpus" >"$log" 2>&1; then
-        done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
-        execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
-        rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
-        cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")"
-        ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")"
-        corp="$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$done_line")"
-        echo "fuzz_loader: ${execs} executions (${rate}/s), coverage ${cov} edges, ${ft} features, corpus ${corp}, no faults"
-    else
+# One fuzz target for its share of the time, with a working corpus and a
+# crash directory of its own. New inputs go to the working corpus, which
+# grows from run to run; the seed corpus in the source tree is only read.
+fuzz_target() {
+    local name="$1" max_len="$2" seconds="$3"
+    local work="$fuzz/corpus/$name" crashes="$fuzz/crashes/$name/" log="$fuzz/$name.log"
+    mkdir -p "$work" "$crashes"
+    if ! "$fuzz/tests/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes" \
+        "$work" "$here/tests/fuzz/corpus/$name" >"$log" 2>&1; then
         tail -n 60 "$log"
-        echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log;" \
-            "ASAN_OPTIONS=malloc_context_size=30 $fuzz/tests/fuzz/fuzz_loader INPUT replays it with the allocation's stack"
-        failed+=("fuzzing")
+        echo "$name found a fault; the input is in $crashes, the whole log in $log;" \
+            "ASAN_OPTIONS=malloc_context_size=30 $fuzz/tests/fuzz/$name INPUT replays it with the allocation's stack"
+        return 1
     fi
+    local done_line execs rate cov ft corp
+    done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
+    execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+    rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
+    cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")"
+    ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")"
+    corp="$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$done_line")"
+    echo "$name: ${execs} executions (${rate}/s), coverage ${cov} edges, ${ft} features, corpus ${corp}, no faults"
+}
+
+# The targets and their longest inputs, as tests/fuzz/CMakeLists.txt lists
+# them; TERMIKA_FUZZ_SECONDS is shared among them equally.
+if build_dir "$fuzz" fuzz_targets fuzz; then
+    mapfile -t targets <"$fuzz/tests/fuzz/fuzz_targets.txt"
+    per_target=$((fuzz_seconds / ${#targets[@]}))
+    ((per_target > 0)) || per_target=1
+    step "Fuzzing ${#targets[@]} targets for ${per_target} s each"
+    for target in "${targets[@]}"; do
+        read -r name max_len <<<"$target"
+        fuzz_target "$name" "$max_len" "$per_target" || failed+=("fuzzing $name")
+    done
     step_done
 else
     failed+=("fuzzer build")

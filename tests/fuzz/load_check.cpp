@@ -5,38 +5,15 @@
 #include "load_check.h"
 
 #include "data_file.h"
+#include "fuzz_support.h"
 #include "record_table.h"
 #include "runtime_error.h"
 #include "sequential_file.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
-
-bool putFile(const QByteArray &bytes)
-{
-    const int fd =
-        ::open(QFile::encodeName(dataFilePath()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
-bool damagedFileError(int number)
-{
-    return number == rt::err::InputPastEndOfFile || number == rt::err::SubscriptOutOfRange;
-}
-
-QString unexpected(const char *where, int number)
-{
-    return QStringLiteral("%1 raised error %2").arg(QLatin1String(where)).arg(number);
-}
 
 QString fieldReaderFault(qsizetype size)
 {
@@ -56,23 +33,11 @@ QString fieldReaderFault(qsizetype size)
     return QString();
 }
 
-bool sameRecords(const RecordTable &a, const RecordTable &b)
-{
-    if (a.anzahl != b.anzahl)
-        return false;
-    for (rt::Integer k = 1; k <= a.anzahl; k += 1) {
-        if (a.daten(k).begriff.text() != b.daten(k).begriff.text()
-            || a.daten(k).erklaerung.text() != b.daten(k).erklaerung.text())
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString loadingFault(const QByteArray &bytes)
 {
-    if (!putFile(bytes))
+    if (!putFile(dataFilePath(), bytes))
         return QStringLiteral("cannot write the input file");
     const QString reader = fieldReaderFault(bytes.size());
     if (!reader.isEmpty())
@@ -84,15 +49,5 @@ QString loadingFault(const QByteArray &bytes)
     } catch (const rt::RuntimeError &e) {
         return damagedFileError(e.number()) ? QString() : unexpected("the loader", e.number());
     }
-
-    RecordTable again;
-    try {
-        writeDataFile(loaded);
-        readDataFile(again);
-    } catch (const rt::RuntimeError &e) {
-        return unexpected("writing back and reading again", e.number());
-    }
-    if (!sameRecords(loaded, again))
-        return QStringLiteral("records written back read in differently");
-    return QString();
+    return dataFileRoundTripFault(loaded);
 }

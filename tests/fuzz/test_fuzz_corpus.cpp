@@ -2,16 +2,17 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The fuzzer's seed corpus as a plain test: every seed file loads to
-// records or to a damaged-file error, and loaded records survive a round
-// trip. Runs in every build, with or without the fuzzer.
+// A fuzz target's seed corpus as a plain test: its check
+// (TERMIKA_FUZZ_CHECK) finds nothing wrong with any seed. Runs in every
+// build, with or without the fuzzer, one test per target.
 
-#include "load_check.h"
 #include "work_dir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+QString TERMIKA_FUZZ_CHECK(const QByteArray &bytes);
 
 class TestFuzzCorpus : public QObject
 {
@@ -39,7 +40,7 @@ void TestFuzzCorpus::seed()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     WorkDir dir;
-    const QString fault = loadingFault(bytes);
+    const QString fault = TERMIKA_FUZZ_CHECK(bytes);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
