@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -51,6 +52,15 @@ bool stillNamed(int fd, const QString &path)
     struct stat named = {};
     return ::fstat(fd, &opened) == 0 && statName(path, &named) && opened.st_dev == named.st_dev
            && opened.st_ino == named.st_ino;
+}
+
+// The box names the machine on a line of its own making: a name with a
+// blank, a line break or a control character in it would let whoever wrote
+// the line lay out the box.
+bool plainHostName(const QString &host)
+{
+    return !host.isEmpty()
+           && std::all_of(host.begin(), host.end(), [](QChar c) { return c.isPrint() && !c.isSpace(); });
 }
 
 ClaimHolder thisRun()
@@ -95,7 +105,7 @@ std::optional<ClaimHolder> parseHolderLine(const QByteArray &line)
     holder.uid = fields.at(1).toUInt(&ok[1]);
     holder.since = QDateTime::fromSecsSinceEpoch(fields.at(2).toLongLong(&ok[2]));
     holder.host = QString::fromUtf8(fields.at(3));
-    holder.known = ok[0] && ok[1] && ok[2];
+    holder.known = ok[0] && ok[1] && ok[2] && holder.since.isValid() && plainHostName(holder.host);
     return holder;
 }
 

@@ -30,7 +30,9 @@ QByteArray holderLine(const ClaimHolder &holder);
 
 // The holder that a lock file's line names. Anyone who may write the lock
 // file's directory may have written it: nothing for fewer than four fields,
-// and a holder that is not known when one of its numbers is not one.
+// and a holder that is not known when one of its numbers is not one, its
+// time is out of the toolkit's range, or its machine's name is not one
+// that the box can show as it stands.
 std::optional<ClaimHolder> parseHolderLine(const QByteArray &line);
 
 // One run edits a data file. The run takes an open-file-description lock
