@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
             claimed = instance.claim();
         }
         if (claimed == rt::FileClaim::Result::Refused) {
-            rt::msgBox(alreadyOpenMessage(instance.holder()), rt::OkOnly);
+            rt::showMessage(alreadyOpenMessage(instance.holder()), rt::OkButton);
             return ExitAlreadyOpen;
         }
         if (claimed == rt::FileClaim::Result::Held)

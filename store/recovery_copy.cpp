@@ -125,7 +125,7 @@ void removeLeftovers()
     rt::removeLeftoversOfSaves(dataFilePath(), placesToFind());
 }
 
-QString leftOldContents()
+QString keptOldContents()
 {
     return rt::keptOldContents(realDataFilePath());
 }

@@ -19,7 +19,7 @@ void runEvent(const std::function<void()> &procedure)
     try {
         procedure();
     } catch (const RuntimeError &e) {
-        msgBox(QStringLiteral("Laufzeitfehler %1:\r\n%2").arg(e.number()).arg(errorDescription(e.number())));
+        showMessage(QStringLiteral("Laufzeitfehler %1:\r\n%2").arg(e.number()).arg(errorDescription(e.number())));
         g_exitCode = e.number();
         Form::unloadAll();
     }
