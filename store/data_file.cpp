@@ -4,6 +4,7 @@
 
 #include "data_file.h"
 
+#include "codepage.h"
 #include "companion_file.h"
 #include "drive_path.h"
 #include "record_table.h"
@@ -56,6 +57,11 @@ FileState stateNow()
 }
 
 } // namespace
+
+QString asTheFileHoldsIt(const QString &text)
+{
+    return rt::decodeCp1252(rt::encodeCp1252(text));
+}
 
 QString dataFilePath()
 {
@@ -141,8 +147,10 @@ void readDataFile(RecordTable &table)
 void writeDataFile(const RecordTable &table)
 {
     // The program's own attempt, failed or not, is no other program's
-    // change: a rewrite that failed put the old contents back, with a new
-    // time of change.
+    // change: a replacement may have given the file a new inode, and a
+    // rewrite in place that failed may have left it with a new time of
+    // change (where the old one could not be put back) or, where even the
+    // old contents could not be, with part of the new ones.
     const auto remember = qScopeGuard([] { rememberDataFileState(); });
     writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
 }

@@ -9,8 +9,9 @@
 
 namespace rt {
 
-// A text file opened for sequential reading, one field at a time, in the
-// forgiving manner of the old field reader:
+// A text file opened for sequential reading, one field at a time. The
+// field rules take what a hand or another editor may have made of the
+// file, not only what the program writes:
 // - blanks (spaces, tabs) and empty lines before a field are skipped;
 // - a quoted field runs from its opening quote to the last quote before the
 //   end of its line, so a field with inner quotes reads back as written;
@@ -51,10 +52,11 @@ private:
 };
 
 // A text file opened for sequential writing, one field as one line: the
-// field between double quotes, then CR LF. The old contents give way only
-// when close() succeeds, as replaceFileContents() replaces them; every error
-// leaves the old file as it was. Opening refuses a file that cannot be
-// written at once (70), and a chain of links without an end (75).
+// field between double quotes, then CR LF. Nothing reaches the file before
+// close(), which hands the whole contents to replaceFileContents() (the data
+// file) or writeOwnFileContents() (the program's own files); what an error
+// leaves is what those say. Opening the data file refuses one that cannot
+// be written (70), and a chain of links without an end (75).
 class OutputFile
 {
 public:
