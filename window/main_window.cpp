@@ -126,6 +126,15 @@ void frmTermika::createControls()
     txtErklaerung->setAccessibleName(QStringLiteral("Erklärung"));
     lstBegriffe->setAccessibleName(QStringLiteral("Begriffe"));
 
+    // The boxes and the list show the table's fields, padded to their width.
+    // What is typed becomes at once what the file will hold, so that the box
+    // and the list show what the next start reads back.
+    for (rt::TextBox *box : {txtBegriff, txtErklaerung}) {
+        box->setPadded(true);
+        box->setCharacterRule(asTheFileHoldsIt);
+    }
+    lstBegriffe->setPadded(true);
+
     // Tab order follows the TabIndex of the controls that can take the focus.
     QWidget *const tabOrder[] = {cmdAbbrechen, cmdEnde,       optAuswahl->button(1), optAuswahl->button(2),
                                  txtBegriff,   txtErklaerung, optAuswahl->button(0), lstBegriffe};
