@@ -266,8 +266,8 @@ private:
 
 QString temporaryPrefix(const QString &fileName)
 {
-    return (fileName.startsWith(QLatin1Char('.')) ? fileName : QLatin1Char('.') + fileName)
-           + QLatin1String(".termika-");
+    return (fileName.startsWith(QLatin1Char('.')) ? fileName : QLatin1Char('.') + fileName) + QLatin1Char('.')
+           + programName() + QLatin1Char('-');
 }
 
 QString writableTarget(const QString &path)

@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <csignal>
@@ -29,6 +30,8 @@ class TestKilledSaves : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's own files carry the name the program gives itself.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("termika")); }
     void killedSave_data();
     void killedSave();
     void killedRewriteInPlace_data();
