@@ -27,11 +27,6 @@ namespace {
 
 constexpr int TemporarySuffixLength = 6;
 
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 void writeAll(int fd, const QByteArray &data)
 {
     const char *p = data.constData();

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "own_files.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,11 +26,9 @@ class InputFile
 {
 public:
     // Whose file may be read: any that the user may read, or only the user's
-    // own regular file, not reached through a link (one of the program's
-    // own files, in a directory that others may write).
-    enum class Owner { Anyone, User };
-
-    explicit InputFile(const QString &path, Owner owner = Owner::Anyone);
+    // own (one of the program's own files, in a directory that others may
+    // write).
+    explicit InputFile(const QString &path, FileOwner owner = FileOwner::Anyone);
     ~InputFile();
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
@@ -43,7 +43,10 @@ private:
     int get();
     void fill();
     void skipBlanks();
-    QByteArray readRestOfLine();
+    enum class Stop { AtLineEnd, AtComma };
+    QByteArray readUpTo(Stop stop);
+    QByteArray readQuotedField();
+    QByteArray readBareField();
 
     int m_fd = -1;
     QByteArray m_buffer;
@@ -60,11 +63,9 @@ private:
 class OutputFile
 {
 public:
-    // The data file (replaceFileContents()), or one of the program's own
-    // files (writeOwnFileContents()).
-    enum class Kind { DataFile, OwnFile };
-
-    explicit OutputFile(const QString &path, Kind kind = Kind::DataFile);
+    // Anyone's file: the data file (replaceFileContents()); the user's own:
+    // one of the program's own files (writeOwnFileContents()).
+    explicit OutputFile(const QString &path, FileOwner owner = FileOwner::Anyone);
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
@@ -73,7 +74,7 @@ public:
 
 private:
     QString m_path;
-    Kind m_kind;
+    FileOwner m_owner;
     QByteArray m_contents;
     bool m_open = false;
 };

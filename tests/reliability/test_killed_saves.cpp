@@ -18,9 +18,9 @@
 #include "companion_file.h"
 #include "recovery_copy.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
-#include <QCoreApplication>
 #include <QTest>
 
 #include <csignal>
