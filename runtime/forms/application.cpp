@@ -6,6 +6,7 @@
 
 #include "event.h"
 #include "form.h"
+#include "logging.h"
 
 #include <QApplication>
 #include <QFont>
@@ -102,11 +103,14 @@ void installTranslations(const QLocale &locale)
 {
     QLocale::setDefault(locale);
     auto *translator = new QTranslator(qApp);
-    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
         QApplication::installTranslator(translator);
-    else
+    } else {
+        qCWarning(lcStart) << "the toolkit's texts stay untranslated: no qtbase translation for" << locale.name()
+                           << "in" << folder;
         delete translator;
+    }
 }
 
 void setDefaultFont(const QFont &font)
