@@ -24,9 +24,9 @@ int showMessage(const QString &text, int buttons = OkButton, const QString &titl
 
 void beep();
 
-// The seam for the window's tests (one of the few CONTRIBUTING lists):
-// while a hook is installed, message boxes and the beep go to it instead of
-// the screen. The program itself never installs one.
+// A seam for the tests, one of those CONTRIBUTING lists: while a hook is
+// installed, message boxes and the beep go to it instead of the screen. The
+// program itself never installs one.
 class DialogHook
 {
 public:
