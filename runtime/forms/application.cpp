@@ -102,10 +102,11 @@ QString launcherStartupId()
 void installTranslations(const QLocale &locale)
 {
     QLocale::setDefault(locale);
-    auto *translator = new QTranslator(qApp);
+    // The application may be a window-less one (the command line's answer).
+    auto *translator = new QTranslator(QCoreApplication::instance());
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
-        QApplication::installTranslator(translator);
+        QCoreApplication::installTranslator(translator);
     } else {
         qCWarning(lcStart) << "the toolkit's texts stay untranslated: no qtbase translation for" << locale.name()
                            << "in" << folder;
