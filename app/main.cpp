@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "application.h"
+#include "command_line.h"
 #include "data_file.h"
 #include "dialogs.h"
 #include "frm_termika.h"
@@ -20,8 +21,14 @@ constexpr int ExitAlreadyOpen = 1;
 
 int main(int argc, char *argv[])
 {
-    const auto app = rt::openApplication(argc, argv, noDisplayMessage());
     QApplication::setApplicationName(QStringLiteral("termika"));
+    QApplication::setApplicationVersion(QStringLiteral(TERMIKA_VERSION));
+    // Help, the version and a command line that is not understood are
+    // answered before the application looks for a display.
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.answered)
+        return commandLine.status;
+    const auto app = rt::openApplication(argc, argv, noDisplayMessage());
     // The application id: desktop file, icon, metainfo and the name on the
     // session bus all follow it.
     QApplication::setDesktopFileName(QStringLiteral(TERMIKA_APP_ID));
@@ -42,7 +49,7 @@ int main(int argc, char *argv[])
     //    recovery copy a run left (frmTermika::daten_laden).
     fixDataFilePath();
     rt::SingleInstance instance(dataFilePath());
-    if (!QApplication::arguments().contains(QStringLiteral("--trotzdem"))) {
+    if (!commandLine.anyway) {
         rt::FileClaim::Result claimed = instance.claim();
         if (claimed == rt::FileClaim::Result::Refused) {
             if (instance.bringOtherRunToFront())
@@ -50,7 +57,7 @@ int main(int argc, char *argv[])
             claimed = instance.claim();
         }
         if (claimed == rt::FileClaim::Result::Refused) {
-            rt::msgBox(alreadyOpenMessage(instance.holder()), rt::OkOnly);
+            rt::showMessage(alreadyOpenMessage(instance.holder()), rt::OkButton);
             return ExitAlreadyOpen;
         }
         if (claimed == rt::FileClaim::Result::Held)

@@ -4,6 +4,7 @@
 
 #include "data_file.h"
 
+#include "codepage.h"
 #include "companion_file.h"
 #include "drive_path.h"
 #include "record_table.h"
@@ -57,6 +58,11 @@ FileState stateNow()
 
 } // namespace
 
+QString asTheFileHoldsIt(const QString &text)
+{
+    return rt::decodeCp1252(rt::encodeCp1252(text));
+}
+
 QString dataFilePath()
 {
     if (!g_fixedPath.isEmpty())
@@ -95,7 +101,7 @@ bool dataFileChangedElsewhere()
 
 namespace {
 
-void readTable(const QString &path, RecordTable &table, rt::InputFile::Owner owner)
+void readTable(const QString &path, RecordTable &table, rt::FileOwner owner)
 {
     rt::InputFile file(path, owner);
     while (!file.atEnd()) {
@@ -108,9 +114,9 @@ void readTable(const QString &path, RecordTable &table, rt::InputFile::Owner own
     file.close();
 }
 
-void writeTable(const QString &path, const RecordTable &table, rt::OutputFile::Kind kind)
+void writeTable(const QString &path, const RecordTable &table, rt::FileOwner owner)
 {
-    rt::OutputFile file(path, kind);
+    rt::OutputFile file(path, owner);
     const rt::Integer last = table.anzahl;
     for (rt::Integer k = 1; k <= last; k += 1) {
         file.writeField(table.daten(k).begriff.text());
@@ -123,26 +129,28 @@ void writeTable(const QString &path, const RecordTable &table, rt::OutputFile::K
 
 void readOwnTable(const QString &path, RecordTable &table)
 {
-    readTable(path, table, rt::InputFile::Owner::User);
+    readTable(path, table, rt::FileOwner::User);
 }
 
 void writeOwnTable(const QString &path, const RecordTable &table)
 {
-    writeTable(path, table, rt::OutputFile::Kind::OwnFile);
+    writeTable(path, table, rt::FileOwner::User);
 }
 
 void readDataFile(RecordTable &table)
 {
     // A link is followed only where the kernel's rule for shared
     // directories lets it, whether or not the machine keeps that rule.
-    readTable(rt::followLinks(dataFilePath()), table, rt::InputFile::Owner::Anyone);
+    readTable(rt::followLinks(dataFilePath()), table, rt::FileOwner::Anyone);
 }
 
 void writeDataFile(const RecordTable &table)
 {
     // The program's own attempt, failed or not, is no other program's
-    // change: a rewrite that failed put the old contents back, with a new
-    // time of change.
+    // change: a replacement may have given the file a new inode, and a
+    // rewrite in place that failed may have left it with a new time of
+    // change (where the old one could not be put back) or, where even the
+    // old contents could not be, with part of the new ones.
     const auto remember = qScopeGuard([] { rememberDataFileState(); });
-    writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
+    writeTable(dataFilePath(), table, rt::FileOwner::Anyone);
 }

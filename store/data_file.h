@@ -11,6 +11,10 @@ class RecordTable;
 // explanation), each at full width between double quotes and ended by
 // CR LF, records in table order, in code page 1252.
 
+// The text as the file holds it: a character that code page 1252 cannot
+// hold becomes "?", one per UTF-16 unit, as writing the file would make it.
+QString asTheFileHoldsIt(const QString &text);
+
 // The file's name as the program gives it ("a:begriffe.txt"); the runtime
 // resolves it to the current directory.
 extern const char *const DataFileName;

@@ -31,13 +31,13 @@ void RecordTable::satz_ersetzen(rt::Integer n, const QString &begriff, const QSt
 
 void RecordTable::satz_loeschen(rt::Integer n)
 {
-    const rt::Integer bis = anzahl;
-    for (rt::Integer k = n + 1; k <= bis; k += 1)
+    const rt::Integer last = anzahl;
+    for (rt::Integer k = n + 1; k <= last; k += 1)
         daten(k - 1) = daten(k);
     anzahl -= 1;
 }
 
-bool sameTerm(const QString &gespeichert, const QString &eingegeben)
+bool sameTerm(const QString &stored, const QString &typed)
 {
-    return rt::rtrim(rt::ucase(gespeichert)) == rt::rtrim(rt::ucase(eingegeben));
+    return rt::rtrim(rt::ucase(stored)) == rt::rtrim(rt::ucase(typed));
 }

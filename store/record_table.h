@@ -41,4 +41,4 @@ private:
 // The comparison of the duplicate test: a stored term and a typed one are
 // the same term when they agree after upper-casing and removing trailing
 // spaces. Leading spaces count, and the typed text is not cut to 20.
-bool sameTerm(const QString &gespeichert, const QString &eingegeben);
+bool sameTerm(const QString &stored, const QString &typed);

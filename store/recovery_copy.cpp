@@ -7,6 +7,7 @@
 #include "companion_file.h"
 #include "data_file.h"
 #include "file_replacement.h"
+#include "logging.h"
 #include "own_files.h"
 #include "record_table.h"
 #include "runtime_error.h"
@@ -15,12 +16,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
-
-Q_LOGGING_CATEGORY(lcCopy, "termika.copy", QtWarningMsg)
 
 namespace {
 
@@ -84,11 +84,16 @@ QString putRecoveryCopyAside()
         return QString();
     const QString aside = place + DamagedSuffix;
     struct stat st = {};
-    if (rt::statName(aside, &st)
-        || ::rename(QFile::encodeName(place).constData(), QFile::encodeName(aside).constData()) != 0)
+    if (rt::statName(aside, &st)) {
+        qCWarning(rt::lcCopy) << "damaged copy not put aside:" << aside << "is taken";
         return QString();
+    }
+    if (::rename(QFile::encodeName(place).constData(), QFile::encodeName(aside).constData()) != 0) {
+        qCWarning(rt::lcCopy) << "damaged copy not put aside:" << place << ::strerror(errno);
+        return QString();
+    }
     rt::syncDirectory(QFileInfo(place).absolutePath());
-    qCInfo(lcCopy) << "damaged copy moved to" << aside;
+    qCInfo(rt::lcCopy) << "damaged copy moved to" << aside;
     return aside;
 }
 
@@ -105,10 +110,10 @@ bool writeRecoveryCopy(const RecordTable &table)
                 if (other != place)
                     rt::removeOwnFile(other);
             }
-            qCDebug(lcCopy) << "copy written to" << place;
+            qCDebug(rt::lcCopy) << "copy written to" << place;
             return true;
         } catch (const rt::RuntimeError &error) {
-            qCInfo(lcCopy) << "copy not written to" << place << "error" << error.number();
+            qCInfo(rt::lcCopy) << "copy not written to" << place << "error" << error.number();
         }
     }
     return false;
@@ -125,7 +130,7 @@ void removeLeftovers()
     rt::removeLeftoversOfSaves(dataFilePath(), placesToFind());
 }
 
-QString leftOldContents()
+QString keptOldContents()
 {
     return rt::keptOldContents(realDataFilePath());
 }

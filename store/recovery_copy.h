@@ -44,4 +44,4 @@ void removeLeftovers();
 // The old contents of the data file that a cut rewrite left behind and the
 // start could not put back, because another program has changed the file
 // since; empty when there are none.
-QString leftOldContents();
+QString keptOldContents();

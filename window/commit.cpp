@@ -20,15 +20,15 @@ void frmTermika::cmdEnde_Click()
         if (begriff_schon_da() == rt::True)
             return;
         if (tabelle.anzahl >= MAX_SAETZE) {
-            rt::msgBox(QStringLiteral("Es kann kein Satz mehr gespeichert werden"), rt::OkOnly);
+            rt::showMessage(QStringLiteral("Es kann kein Satz mehr gespeichert werden"), rt::OkButton);
         } else {
             tabelle.satz_anhaengen(txtBegriff->text(), txtErklaerung->text());
             keepRecoveryCopy();
-            rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + txtBegriff->text()
-                           + QStringLiteral(" wurde übernommen!"),
-                       rt::OkOnly);
+            rt::showMessage(QStringLiteral("Datensatz zum Begriff ") + txtBegriff->text()
+                                + QStringLiteral(" wurde übernommen!"),
+                            rt::OkButton);
             if (tabelle.anzahl == MAX_SAETZE)
-                rt::msgBox(QStringLiteral("Dies ist der letzte Satz, der gespeichert werden kann"), rt::OkOnly);
+                rt::showMessage(QStringLiteral("Dies ist der letzte Satz, der gespeichert werden kann"), rt::OkButton);
             liste_fuellen();
         }
         txtBegriff->setText(QString());
@@ -39,24 +39,24 @@ void frmTermika::cmdEnde_Click()
         tabelle.satz_ersetzen(satz_nr, txtBegriff->text(), txtErklaerung->text());
         liste_fuellen();
         keepRecoveryCopy();
-        rt::msgBox(QStringLiteral("geänderter Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
-                       + QStringLiteral(" wurde übernommen!"),
-                   rt::OkOnly, QStringLiteral("Datemsatzänderung"));
+        rt::showMessage(QStringLiteral("geänderter Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
+                            + QStringLiteral(" wurde übernommen!"),
+                        rt::OkButton, QStringLiteral("Datemsatzänderung"));
         geaendert = rt::True;
         lstBegriffe->setEnabled(true);
         lstBegriffe->setListIndex(0);
         clearAndDisableBoxes();
     } else if (modus == Loeschen) {
-        antwort = std::int16_t(rt::msgBox(QStringLiteral("Wollen Sie diesen Datensatz\r\nwirklich löschen?"), rt::YesNo,
-                                          QStringLiteral("Löschung eines Datensatzes")));
+        antwort = std::int16_t(rt::showMessage(QStringLiteral("Wollen Sie diesen Datensatz\r\nwirklich löschen?"),
+                                               rt::YesNoButtons, QStringLiteral("Löschung eines Datensatzes")));
         if (antwort != rt::AnswerYes)
             return;
         tabelle.satz_loeschen(satz_nr);
         liste_fuellen();
         keepRecoveryCopy();
-        rt::msgBox(QStringLiteral("Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
-                       + QStringLiteral(" wurde gelöscht!"),
-                   rt::OkOnly, QStringLiteral("Datemsatlöschung"));
+        rt::showMessage(QStringLiteral("Datensatz zum Begriff ") + rt::rtrim(txtBegriff->text())
+                            + QStringLiteral(" wurde gelöscht!"),
+                        rt::OkButton, QStringLiteral("Datemsatlöschung"));
         geaendert = rt::True;
         if (tabelle.anzahl <= 0) {
             lstBegriffe->setEnabled(false);
@@ -70,16 +70,16 @@ void frmTermika::cmdEnde_Click()
 
 rt::Boolean frmTermika::begriff_schon_da()
 {
-    rt::Boolean ergebnis = rt::False;
-    const rt::Integer bis = tabelle.anzahl;
-    for (rt::Integer k = 1; k <= bis; k += 1) {
+    rt::Boolean found = rt::False;
+    const rt::Integer last = tabelle.anzahl;
+    for (rt::Integer k = 1; k <= last; k += 1) {
         if (sameTerm(tabelle.daten(k).begriff.text(), txtBegriff->text())) {
-            rt::msgBox(QStringLiteral("Der Begriff befindet sich bereits in der Liste!"), rt::OkOnly);
-            ergebnis = rt::True;
+            rt::showMessage(QStringLiteral("Der Begriff befindet sich bereits in der Liste!"), rt::OkButton);
+            found = rt::True;
             break;
         }
     }
-    return ergebnis;
+    return found;
 }
 
 // Without the copy the committed entries are safe only once saved. The user
@@ -94,7 +94,7 @@ void frmTermika::keepRecoveryCopy()
     if (recoveryCopyFailed == rt::True)
         return;
     recoveryCopyFailed = rt::True;
-    rt::msgBox(QStringLiteral("Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.\r\nSie sind "
-                              "erst sicher, wenn sie beim Beenden gespeichert werden."),
-               rt::OkOnly);
+    rt::showMessage(QStringLiteral("Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.\r\nSie sind "
+                                   "erst sicher, wenn sie beim Beenden gespeichert werden."),
+                    rt::OkButton);
 }

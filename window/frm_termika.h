@@ -49,8 +49,8 @@ public:
     enum Modus : std::uint8_t { Erfassen = 0, Aendern = 1, Loeschen = 2 };
 
     // Both buttons' captions whenever nothing is pending.
-    static constexpr QLatin1String ENDE_NICHTS_OFFEN{"&Ende"};
-    static constexpr QLatin1String ABBRECHEN_NICHTS_OFFEN{"Programm &abbrechen"};
+    static constexpr QLatin1String IDLE_ENDE_CAPTION{"&Ende"};
+    static constexpr QLatin1String IDLE_ABBRECHEN_CAPTION{"Programm &abbrechen"};
 
     // The state and the controls are open to the tests, which drive the
     // window as a user does and look at the outcome.

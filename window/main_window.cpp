@@ -32,9 +32,9 @@ QRect twips(int left, int top, int width, int height)
 // What a failed save means for the user and what to do about it, by the
 // numbers the file layer raises. The window stays after the message, so
 // every hint ends in ending the program again.
-QString saveFailureHint(int nummer)
+QString saveFailureHint(int number)
 {
-    switch (nummer) {
+    switch (number) {
     case rt::err::FileNotFound:
         return QStringLiteral("Der Ordner der Datei begriffe.txt ist nicht mehr vorhanden. Legen Sie ihn wieder an "
                               "und beenden Sie das Programm erneut.");
@@ -126,6 +126,15 @@ void frmTermika::createControls()
     txtErklaerung->setAccessibleName(QStringLiteral("Erklärung"));
     lstBegriffe->setAccessibleName(QStringLiteral("Begriffe"));
 
+    // The boxes and the list show the table's fields, padded to their width.
+    // What is typed becomes at once what the file will hold, so that the box
+    // and the list show what the next start reads back.
+    for (rt::TextBox *box : {txtBegriff, txtErklaerung}) {
+        box->setPadded(true);
+        box->setCharacterRule(asTheFileHoldsIt);
+    }
+    lstBegriffe->setPadded(true);
+
     // Tab order follows the TabIndex of the controls that can take the focus.
     QWidget *const tabOrder[] = {cmdAbbrechen, cmdEnde,       optAuswahl->button(1), optAuswahl->button(2),
                                  txtBegriff,   txtErklaerung, optAuswahl->button(0), lstBegriffe};
@@ -147,8 +156,8 @@ void frmTermika::Form_Initialize()
 {
     setCaption(QStringLiteral("Termika"));
     fraAuswahl->setCaption(QStringLiteral("Wählen Sie"));
-    cmdAbbrechen->setCaption(ABBRECHEN_NICHTS_OFFEN);
-    cmdEnde->setCaption(ENDE_NICHTS_OFFEN);
+    cmdAbbrechen->setCaption(IDLE_ABBRECHEN_CAPTION);
+    cmdEnde->setCaption(IDLE_ENDE_CAPTION);
     optAuswahl->setCaption(0, QStringLiteral("erfassen"));
     optAuswahl->setValue(Erfassen);
     modus = Erfassen;
@@ -177,16 +186,17 @@ void frmTermika::daten_laden()
     try {
         // Old contents that a cut save left and that could not be put back,
         // because another program changed the file since.
-        const QString oldContents = leftOldContents();
+        const QString oldContents = keptOldContents();
         if (!oldContents.isEmpty())
-            rt::msgBox(QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "
-                                      "Programm die Datei geändert. Termika lässt sie, wie sie ist.\r\nIhr Inhalt "
-                                      "von vor dem Speichern liegt in ")
-                           + oldContents + QLatin1Char('.'),
-                       rt::OkOnly);
+            rt::showMessage(
+                QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "
+                               "Programm die Datei geändert. Termika lässt sie, wie sie ist.\r\nIhr Inhalt "
+                               "von vor dem Speichern liegt in ")
+                    + oldContents + QLatin1Char('.'),
+                rt::OkButton);
         // Changes that a run killed before its end left unsaved.
         if (recoveryCopyExists()) {
-            antwort = std::int16_t(rt::msgBox(restoreQuestionText(), rt::YesNo));
+            antwort = std::int16_t(rt::showMessage(restoreQuestionText(), rt::YesNoButtons));
             if (antwort == rt::AnswerYes) {
                 if (restoreRecoveryCopy() == rt::True)
                     return;
@@ -196,21 +206,21 @@ void frmTermika::daten_laden()
         }
         readDataFile(tabelle);
         rememberDataFileState();
-    } catch (const rt::RuntimeError &fehler) {
-        if (fehler.number() == rt::err::FileNotFound) {
+    } catch (const rt::RuntimeError &error) {
+        if (error.number() == rt::err::FileNotFound) {
             rememberDataFileState();
             rt::beep();
-            rt::msgBox(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkOnly);
+            rt::showMessage(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkButton);
             return;
         }
-        QString message = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number());
+        QString message = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(error.number());
         if (dataFileIsForeignLink())
             message += QStringLiteral("\r\nDie Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem "
                                       "Ordner angelegt hat, in den alle schreiben dürfen; Termika folgt ihm nicht. "
                                       "Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
-        rt::msgBox(message, rt::OkOnly);
+        rt::showMessage(message, rt::OkButton);
         removeRecoveryCopy();
-        rt::setExitCode(fehler.number());
+        rt::setExitCode(error.number());
         unload();
     }
 }
@@ -236,12 +246,13 @@ rt::Boolean frmTermika::restoreRecoveryCopy()
     } catch (const rt::RuntimeError &) {
         tabelle.anzahl = 0;
         const QString aside = putRecoveryCopyAside();
-        rt::msgBox(QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und "
-                                  "können nicht wiederhergestellt werden.\r\n")
-                       + (aside.isEmpty() ? QStringLiteral("Termika lädt begriffe.txt wie gewohnt.")
-                                          : QStringLiteral("Sie bleiben in ") + aside
-                                                + QStringLiteral(" erhalten; Termika lädt begriffe.txt wie gewohnt.")),
-                   rt::OkOnly);
+        rt::showMessage(QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und "
+                                       "können nicht wiederhergestellt werden.\r\n")
+                            + (aside.isEmpty()
+                                   ? QStringLiteral("Termika lädt begriffe.txt wie gewohnt.")
+                                   : QStringLiteral("Sie bleiben in ") + aside
+                                         + QStringLiteral(" erhalten; Termika lädt begriffe.txt wie gewohnt.")),
+                        rt::OkButton);
         return rt::False;
     }
     geaendert = rt::True;
@@ -253,17 +264,17 @@ rt::Boolean frmTermika::daten_speichern()
 {
     if (geaendert != rt::True)
         return rt::True;
-    antwort = std::int16_t(rt::msgBox(QStringLiteral("Sollen die Datensätze gespeichert werden"), rt::OkCancel,
-                                      QStringLiteral("Sätze speichern")));
+    antwort = std::int16_t(rt::showMessage(QStringLiteral("Sollen die Datensätze gespeichert werden"),
+                                           rt::OkCancelButtons, QStringLiteral("Sätze speichern")));
     if (antwort != rt::AnswerOk)
         return rt::True;
     // Another program's changes are not overwritten without a question; a
     // No keeps the window with its changes.
     if (dataFileChangedElsewhere()) {
-        antwort = std::int16_t(rt::msgBox(QStringLiteral("Die Datei begriffe.txt wurde seit dem Laden von einem "
-                                                         "anderen Programm geändert.\r\nSoll sie trotzdem "
-                                                         "überschrieben werden?"),
-                                          rt::YesNo, QStringLiteral("Sätze speichern")));
+        antwort = std::int16_t(rt::showMessage(QStringLiteral("Die Datei begriffe.txt wurde seit dem Laden von einem "
+                                                              "anderen Programm geändert.\r\nSoll sie trotzdem "
+                                                              "überschrieben werden?"),
+                                               rt::YesNoButtons, QStringLiteral("Sätze speichern")));
         if (antwort != rt::AnswerYes)
             return rt::False;
     }
@@ -279,10 +290,11 @@ void frmTermika::runQuitSequence()
     try {
         if (daten_speichern() != rt::True)
             return;
-    } catch (const rt::RuntimeError &fehler) {
-        rt::msgBox(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ")
-                       + QString::number(fehler.number()) + QStringLiteral("\r\n") + saveFailureHint(fehler.number()),
-                   rt::OkOnly);
+    } catch (const rt::RuntimeError &error) {
+        rt::showMessage(QStringLiteral("Die Datensätze konnten nicht gespeichert werden, Fehler Nr. ")
+                            + QString::number(error.number()) + QStringLiteral("\r\n")
+                            + saveFailureHint(error.number()),
+                        rt::OkButton);
         return;
     }
     removeRecoveryCopy();

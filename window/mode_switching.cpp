@@ -12,13 +12,13 @@
 namespace {
 
 // The question's first line and title for each switch, by [from][to].
-struct Umschaltung
+struct ModeSwitch
 {
-    const char *ersteZeile;
-    const char *titel;
+    const char *firstLine;
+    const char *title;
 };
 
-const Umschaltung umschaltungen[3][3] = {
+const ModeSwitch modeSwitches[3][3] = {
     {{},
      {"Sie haben den Erfassungsvorgang noch nicht abgeschlossen", "Umschalten von Erfassen auf Ändern"},
      {"Sie haben den Erfassungsvorgang noch nicht abgeschlossen", "Umschalten von Erfassen auf Löschen"}},
@@ -31,7 +31,7 @@ const Umschaltung umschaltungen[3][3] = {
 };
 
 // The no-records refusal names the mode that was asked for.
-const char *const keineDatensaetze[3] = {
+const char *const noRecordsMessages[3] = {
     nullptr,
     "Es sind keine Datensätze zum Ändern vorhanden",
     "Es sind keine Datensätze zum Löschen vorhanden",
@@ -44,23 +44,23 @@ void frmTermika::optAuswahl_Click(int Index)
     if (Index == modus || Index < Erfassen || Index > Loeschen || modus > Loeschen)
         return;
     const int m = modus;
-    const Umschaltung &umschaltung = umschaltungen[m][Index];
+    const ModeSwitch &modeSwitch = modeSwitches[m][Index];
 
     if (Index == Erfassen && tabelle.anzahl >= MAX_SAETZE) {
-        rt::msgBox(QStringLiteral("Es kann kein weiterer Datensatz erfaßt werden!"), rt::OkOnly);
+        rt::showMessage(QStringLiteral("Es kann kein weiterer Datensatz erfaßt werden!"), rt::OkButton);
         antwort = rt::AnswerNo;
         lstBegriffe->setFocus();
     } else if (Index != Erfassen && tabelle.anzahl < 1) {
-        rt::msgBox(QString::fromUtf8(keineDatensaetze[Index]), rt::OkOnly);
+        rt::showMessage(QString::fromUtf8(noRecordsMessages[Index]), rt::OkButton);
         optAuswahl->setValue(Erfassen);
         txtBegriff->setFocus();
         modus = Erfassen;
         // Only now: the nested run above may have left its own answer.
         antwort = rt::AnswerNo;
     } else if (vorgang_offen == rt::True) {
-        antwort = std::int16_t(rt::msgBox(QString::fromUtf8(umschaltung.ersteZeile)
-                                              + QStringLiteral("\r\nWollen Sie wirklich den Modus ändern?"),
-                                          rt::YesNo, QString::fromUtf8(umschaltung.titel)));
+        antwort = std::int16_t(rt::showMessage(QString::fromUtf8(modeSwitch.firstLine)
+                                                   + QStringLiteral("\r\nWollen Sie wirklich den Modus ändern?"),
+                                               rt::YesNoButtons, QString::fromUtf8(modeSwitch.title)));
     } else {
         antwort = rt::AnswerYes;
     }

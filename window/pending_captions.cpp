@@ -19,29 +19,29 @@ void frmTermika::txtErklaerung_Change()
 
 void frmTermika::knoepfe_beschriften()
 {
-    QString ende;
-    QString abbrechen;
+    QString endeCaption;
+    QString abbrechenCaption;
     if (modus == Erfassen) {
-        ende = QStringLiteral("&Erfasste Daten übernehmen");
-        abbrechen = QStringLiteral("Erfassung &abbrechen");
+        endeCaption = QStringLiteral("&Erfasste Daten übernehmen");
+        abbrechenCaption = QStringLiteral("Erfassung &abbrechen");
     } else if (modus == Aendern) {
-        ende = QStringLiteral("Änderung übern&ehmen");
-        abbrechen = QStringLiteral("Änderung &abbrechen");
+        endeCaption = QStringLiteral("Änderung übern&ehmen");
+        abbrechenCaption = QStringLiteral("Änderung &abbrechen");
     } else if (modus == Loeschen) {
-        ende = QStringLiteral("Löschung vorn&ehmen");
-        abbrechen = QStringLiteral("Löschung &abbrechen");
+        endeCaption = QStringLiteral("Löschung vorn&ehmen");
+        abbrechenCaption = QStringLiteral("Löschung &abbrechen");
     } else {
         return;
     }
 
     if (txtBegriff->text().isEmpty() || txtErklaerung->text().isEmpty()) {
         vorgang_offen = rt::False;
-        cmdEnde->setCaption(ENDE_NICHTS_OFFEN);
-        cmdAbbrechen->setCaption(ABBRECHEN_NICHTS_OFFEN);
+        cmdEnde->setCaption(IDLE_ENDE_CAPTION);
+        cmdAbbrechen->setCaption(IDLE_ABBRECHEN_CAPTION);
     }
     if (!txtBegriff->text().isEmpty() && !txtErklaerung->text().isEmpty()) {
         vorgang_offen = rt::True;
-        cmdEnde->setCaption(ende);
-        cmdAbbrechen->setCaption(abbrechen);
+        cmdEnde->setCaption(endeCaption);
+        cmdAbbrechen->setCaption(abbrechenCaption);
     }
 }

@@ -19,13 +19,13 @@ void setUpProgram()
     rt::setDefaultFont(rt::dialogFont(8));
 }
 
-QString alreadyOpenMessage(const rt::ClaimHolder &inhaber)
+QString alreadyOpenMessage(const rt::ClaimHolder &holder)
 {
     QString text = QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
-    if (inhaber.known)
+    if (holder.known)
         text += QStringLiteral("\r\nGeöffnet hat sie %1 auf dem Rechner %2 am %3 Uhr.")
-                    .arg(inhaber.userName(), inhaber.host,
-                         QLocale(QLocale::German).toString(inhaber.since, QStringLiteral("dd.MM.yyyy, HH:mm")));
+                    .arg(holder.userName(), holder.host,
+                         QLocale(QLocale::German).toString(holder.since, QStringLiteral("dd.MM.yyyy, HH:mm")));
     text += QStringLiteral("\r\nUm sie trotzdem zu öffnen, starten Sie Termika mit der Option --trotzdem; dann "
                            "können Änderungen des anderen Fensters verloren gehen.");
     return text;

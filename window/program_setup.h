@@ -19,7 +19,7 @@ void setUpProgram();
 
 // What a start is told that finds the glossary open in another window: who
 // holds it, where that is known, and how to open it anyway.
-QString alreadyOpenMessage(const rt::ClaimHolder &inhaber);
+QString alreadyOpenMessage(const rt::ClaimHolder &holder);
 
 // What a start is told that finds no graphical session to show its window in.
 QString noDisplayMessage();

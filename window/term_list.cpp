@@ -12,8 +12,8 @@
 void frmTermika::liste_fuellen()
 {
     lstBegriffe->clear();
-    const rt::Integer bis = tabelle.anzahl;
-    for (rt::Integer k = 1; k <= bis; k += 1) {
+    const rt::Integer last = tabelle.anzahl;
+    for (rt::Integer k = 1; k <= last; k += 1) {
         lstBegriffe->addSorted(tabelle.daten(k).begriff.text());
         lstBegriffe->setItemData(lstBegriffe->newIndex(), k);
     }

@@ -7,6 +7,7 @@
 #include "own_files.h"
 #include "runtime_error.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -75,12 +76,20 @@ bool directoryTakesNewFiles(const QString &dir)
     return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 }
 
+QString programName()
+{
+    // Before the program names itself, or without an application, the name
+    // it was started under.
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QString::fromLocal8Bit(program_invocation_short_name) : name;
+}
+
 QString stateDirectory()
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (!QDir::isAbsolutePath(base))
         base = QDir::homePath() + QLatin1String("/.local/state");
-    return base + QLatin1String("/termika");
+    return base + QLatin1Char('/') + programName();
 }
 
 QString fileKey(const QString &realPath)

@@ -23,8 +23,13 @@ QString followLinks(const QString &path);
 // True when new files can be made in the directory.
 bool directoryTakesNewFiles(const QString &dir);
 
+// The program's name as its own files and its state directory carry it: the
+// application's name, which the program sets at its start, before any file
+// is touched.
+QString programName();
+
 // The user's state directory for the program ($XDG_STATE_HOME, else
-// ~/.local/state, then termika/). It is made only when a file must go
+// ~/.local/state, then the program's name). It is made only when a file must go
 // there (makePrivateDirectory()), so that an ordinary run leaves no trace
 // of it.
 QString stateDirectory();

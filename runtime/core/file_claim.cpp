@@ -5,11 +5,11 @@
 #include "file_claim.h"
 
 #include "companion_file.h"
+#include "logging.h"
 #include "own_files.h"
 #include "runtime_error.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -21,8 +21,6 @@
 #include <unistd.h>
 
 namespace rt {
-
-Q_LOGGING_CATEGORY(lcClaim, "termika.lock", QtWarningMsg)
 
 namespace {
 

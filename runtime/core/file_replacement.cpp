@@ -5,32 +5,26 @@
 #include "file_replacement.h"
 
 #include "companion_file.h"
+#include "logging.h"
 #include "own_files.h"
 #include "runtime_error.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMap>
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
 
-Q_LOGGING_CATEGORY(lcSave, "termika.save", QtWarningMsg)
-
 namespace {
 
 constexpr int TemporarySuffixLength = 6;
-
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 void writeAll(int fd, const QByteArray &data)
 {
@@ -99,8 +93,8 @@ void overwrite(int fd, const QByteArray &bytes)
 void keepTime(int fd, const struct timespec &modified)
 {
     const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
-    const bool kept = ::futimens(fd, times) == 0;
-    Q_UNUSED(kept);
+    if (::futimens(fd, times) != 0)
+        qCWarning(lcSave) << "the time of last change could not be kept:" << ::strerror(errno);
 }
 
 // The two halves of a rewrite in place that wait in the state directory.
@@ -149,9 +143,12 @@ void rewriteInPlace(const QString &target, const QByteArray &bytes)
             writeOwnFileContents(record.newContents, bytes);
             writeOwnFileContents(record.oldContents, old, &before.st_mtim);
             backedUp = true;
-        } catch (const RuntimeError &) {
+        } catch (const RuntimeError &error) {
+            qCWarning(lcSave) << "no backup of the old contents, error" << error.number() << "in" << stateDirectory();
             removeOwnFile(record.newContents);
         }
+    } else {
+        qCWarning(lcSave) << "no backup of the old contents: no state directory" << stateDirectory();
     }
     qCDebug(lcSave) << "rewriting in place" << target << (backedUp ? "with its old contents kept" : "without backup");
     try {
@@ -164,7 +161,9 @@ void rewriteInPlace(const QString &target, const QByteArray &bytes)
                 removeOwnFile(record.oldContents);
                 removeOwnFile(record.newContents);
             }
-        } catch (const RuntimeError &) {
+        } catch (const RuntimeError &error) {
+            qCWarning(lcSave) << "the old contents could not be put back into" << target << "error" << error.number()
+                              << (backedUp ? "; they stay in" : "; there is no backup") << record.oldContents;
         }
         throw;
     }
@@ -206,8 +205,10 @@ void settleCutRewrite(const QString &target)
         }
         removeOwnFile(record.oldContents);
         removeOwnFile(record.newContents);
-    } catch (const RuntimeError &) {
+    } catch (const RuntimeError &error) {
         // Both stay for the next start.
+        qCWarning(lcSave) << "a cut rewrite of" << target << "could not be settled, error" << error.number()
+                          << "; its old contents stay in" << record.oldContents;
     }
 }
 
@@ -266,8 +267,8 @@ private:
 
 QString temporaryPrefix(const QString &fileName)
 {
-    return (fileName.startsWith(QLatin1Char('.')) ? fileName : QLatin1Char('.') + fileName)
-           + QLatin1String(".termika-");
+    return (fileName.startsWith(QLatin1Char('.')) ? fileName : QLatin1Char('.') + fileName) + QLatin1Char('.')
+           + programName() + QLatin1Char('-');
 }
 
 QString writableTarget(const QString &path)

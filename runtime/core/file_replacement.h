@@ -25,8 +25,9 @@ namespace rt {
 // and renamed over it, after which the directory is synced; a directory that
 // cannot be synced does not fail the save. A symbolic link stays a link to
 // the rewritten file, whose permission bits are kept. A file without any
-// write permission bit, or one that its user may not write, is refused (70),
-// for root too. A file with further hard links, or in a directory that
+// write permission bit is refused (70) whoever runs the program, root
+// included; so is one that the user may not write (which for root is only
+// one on a read-only file system or marked immutable). A file with further hard links, or in a directory that
 // takes no new file, is rewritten in place instead: its old and its new
 // contents wait in the state directory until the new ones are synced, so
 // that the next start can tell a rewrite that was cut short (and put the old

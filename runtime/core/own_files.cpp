@@ -15,14 +15,10 @@
 
 namespace rt {
 
-namespace {
-
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
 }
-
-} // namespace
 
 DirectoryHandle::DirectoryHandle(const QString &path)
     : m_fd(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))

@@ -24,6 +24,14 @@ namespace rt {
 // Every file of the program's own is made with these bits.
 constexpr mode_t OwnFileMode = 0600;
 
+// Whose file a file operation may meet: anyone's that the user may use (the
+// data file, which others may share), or only the user's own regular file,
+// not reached through a link (one of the program's own files).
+enum class FileOwner { Anyone, User };
+
+// The path as the system calls take it.
+QByteArray encoded(const QString &path);
+
 // An open directory; an invalid one when it could not be opened.
 class DirectoryHandle
 {

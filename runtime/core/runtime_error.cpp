@@ -60,31 +60,31 @@ QString errorDescription(int number)
 {
     switch (number) {
     case err::Overflow:
-        return QStringLiteral("Überlauf");
+        return QStringLiteral("Eine Zahl ist über den Bereich hinausgewachsen, den das Programm für sie hat.");
     case err::SubscriptOutOfRange:
-        return QStringLiteral("Index außerhalb des gültigen Bereichs");
+        return QStringLiteral("Das Programm hat einen Eintrag außerhalb seiner Tabelle (1 bis 50) angesprochen.");
     case err::FileNotFound:
-        return QStringLiteral("Datei nicht gefunden");
+        return QStringLiteral("Die Datei ist nicht vorhanden.");
     case err::DeviceIoError:
-        return QStringLiteral("Ein-/Ausgabefehler des Geräts");
+        return QStringLiteral("Beim Lesen oder Schreiben hat der Datenträger einen Fehler gemeldet.");
     case err::DiskFull:
-        return QStringLiteral("Datenträger voll");
+        return QStringLiteral("Der Datenträger ist voll.");
     case err::InputPastEndOfFile:
-        return QStringLiteral("Einlesen hinter Dateiende");
+        return QStringLiteral("Die Datei endet, bevor alles gelesen ist, was in ihr stehen müsste.");
     case err::PermissionDenied:
-        return QStringLiteral("Zugriff verweigert");
+        return QStringLiteral("Die Datei oder ihr Ordner ist schreibgeschützt, oder das Recht zum Zugriff fehlt.");
     case err::DiskNotReady:
-        return QStringLiteral("Datenträger nicht bereit");
+        return QStringLiteral("Der Datenträger ist nicht bereit.");
     case err::PathFileAccessError:
-        return QStringLiteral("Fehler beim Zugriff auf Pfad/Datei");
+        return QStringLiteral("Auf den Namen kann nicht als Datei zugegriffen werden.");
     case err::PathNotFound:
-        return QStringLiteral("Pfad nicht gefunden");
+        return QStringLiteral("Der Pfad zur Datei führt nicht in einen Ordner.");
     case err::InvalidPropertyValue:
-        return QStringLiteral("Unzulässiger Eigenschaftswert");
+        return QStringLiteral("Ein Steuerelement des Fensters hat einen Wert bekommen, den es nicht annimmt.");
     case err::InvalidPropertyArrayIndex:
-        return QStringLiteral("Unzulässiger Index für ein Eigenschaftsfeld");
+        return QStringLiteral("Das Programm hat einen Eintrag der Liste angesprochen, den es nicht gibt.");
     default:
-        return QStringLiteral("Anwendungs- oder objektdefinierter Fehler");
+        return QStringLiteral("Das Programm ist auf einen Fehler gestoßen, den es nicht kennt.");
     }
 }
 

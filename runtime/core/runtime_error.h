@@ -51,8 +51,8 @@ int errorFromErrno(int errnoValue);
 // Raises the run-time error of the system call that just failed.
 [[noreturn]] void raiseErrno();
 
-// The runtime's own German description of an error number, for the message
-// that ends the program when no procedure handles the error.
+// What happened, in German, for an error number: the second line of the
+// message that ends the program when no procedure handles the error.
 QString errorDescription(int number);
 
 } // namespace rt

@@ -9,8 +9,6 @@
 #include "own_files.h"
 #include "runtime_error.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,13 +29,18 @@ bool isLineEnd(int c)
     return c == '\r' || c == '\n';
 }
 
+bool isBlank(int c)
+{
+    return c == ' ' || c == '\t';
+}
+
 } // namespace
 
-InputFile::InputFile(const QString &path, Owner owner)
+InputFile::InputFile(const QString &path, FileOwner owner)
 {
     // Non-blocking, so a FIFO in the file's place cannot hang the open.
-    m_fd = owner == Owner::User ? openOwnFile(path, O_RDONLY | O_NONBLOCK)
-                                : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_fd = owner == FileOwner::User ? openOwnFile(path, O_RDONLY | O_NONBLOCK)
+                                    : ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         raiseErrno();
     struct stat st = {};
@@ -107,7 +110,7 @@ int InputFile::get()
 
 void InputFile::skipBlanks()
 {
-    for (int c = peek(); c == ' ' || c == '\t' || isLineEnd(c); c = peek())
+    for (int c = peek(); isBlank(c) || isLineEnd(c); c = peek())
         get();
     if (peek() == CtrlZ) {
         m_buffer.clear();
@@ -124,18 +127,41 @@ bool InputFile::atEnd()
     return peek() < 0;
 }
 
-QByteArray InputFile::readRestOfLine()
+QByteArray InputFile::readUpTo(Stop stop)
 {
-    QByteArray line;
+    QByteArray taken;
     int c;
-    while ((c = peek()) >= 0 && !isLineEnd(c)) {
+    while ((c = peek()) >= 0 && !isLineEnd(c) && !(stop == Stop::AtComma && c == ',')) {
         get();
-        if (line.size() < MaxFieldBytes)
-            line += char(c);
+        if (taken.size() < MaxFieldBytes)
+            taken += char(c);
     }
+    // The comma or the line end goes with the field.
     if (get() == '\r' && peek() == '\n')
         get();
-    return line;
+    return taken;
+}
+
+// A quoted field runs to the last quote of its line, so that quotes inside
+// it read back as they were written.
+QByteArray InputFile::readQuotedField()
+{
+    get();
+    QByteArray field = readUpTo(Stop::AtLineEnd);
+    const qsizetype closing = field.lastIndexOf('"');
+    if (closing >= 0)
+        field.truncate(closing);
+    return field;
+}
+
+// A bare field, as another editor may leave one: up to a comma or the line
+// end, without the blanks before either.
+QByteArray InputFile::readBareField()
+{
+    QByteArray field = readUpTo(Stop::AtComma);
+    while (!field.isEmpty() && isBlank(field.back()))
+        field.chop(1);
+    return field;
 }
 
 QString InputFile::readField()
@@ -146,33 +172,14 @@ QString InputFile::readField()
     if (peek() < 0)
         raiseError(err::InputPastEndOfFile);
 
-    QByteArray field;
-    if (peek() == '"') {
-        get();
-        field = readRestOfLine();
-        const qsizetype closing = field.lastIndexOf('"');
-        if (closing >= 0)
-            field.truncate(closing);
-    } else {
-        int c;
-        while ((c = peek()) >= 0 && c != ',' && !isLineEnd(c)) {
-            get();
-            if (field.size() < MaxFieldBytes)
-                field += char(c);
-        }
-        if (get() == '\r' && peek() == '\n')
-            get();
-        while (field.endsWith(' ') || field.endsWith('\t'))
-            field.chop(1);
-    }
-    return decodeCp1252(field);
+    return decodeCp1252(peek() == '"' ? readQuotedField() : readBareField());
 }
 
-OutputFile::OutputFile(const QString &path, Kind kind)
+OutputFile::OutputFile(const QString &path, FileOwner owner)
     : m_path(path)
-    , m_kind(kind)
+    , m_owner(owner)
 {
-    if (kind == Kind::OwnFile) {
+    if (owner == FileOwner::User) {
         m_open = true;
         return;
     }
@@ -194,7 +201,7 @@ void OutputFile::close()
     if (!m_open)
         raiseError(err::PathFileAccessError);
     m_open = false;
-    if (m_kind == Kind::OwnFile)
+    if (m_owner == FileOwner::User)
         writeOwnFileContents(m_path, m_contents);
     else
         replaceFileContents(m_path, m_contents);

@@ -4,13 +4,16 @@
 
 #pragma once
 
+#include "own_files.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace rt {
 
-// A text file opened for sequential reading, one field at a time, in the
-// forgiving manner of the old field reader:
+// A text file opened for sequential reading, one field at a time. The
+// field rules take what a hand or another editor may have made of the
+// file, not only what the program writes:
 // - blanks (spaces, tabs) and empty lines before a field are skipped;
 // - a quoted field runs from its opening quote to the last quote before the
 //   end of its line, so a field with inner quotes reads back as written;
@@ -23,11 +26,9 @@ class InputFile
 {
 public:
     // Whose file may be read: any that the user may read, or only the user's
-    // own regular file, not reached through a link (one of the program's
-    // own files, in a directory that others may write).
-    enum class Owner { Anyone, User };
-
-    explicit InputFile(const QString &path, Owner owner = Owner::Anyone);
+    // own (one of the program's own files, in a directory that others may
+    // write).
+    explicit InputFile(const QString &path, FileOwner owner = FileOwner::Anyone);
     ~InputFile();
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
@@ -42,7 +43,10 @@ private:
     int get();
     void fill();
     void skipBlanks();
-    QByteArray readRestOfLine();
+    enum class Stop { AtLineEnd, AtComma };
+    QByteArray readUpTo(Stop stop);
+    QByteArray readQuotedField();
+    QByteArray readBareField();
 
     int m_fd = -1;
     QByteArray m_buffer;
@@ -51,18 +55,17 @@ private:
 };
 
 // A text file opened for sequential writing, one field as one line: the
-// field between double quotes, then CR LF. The old contents give way only
-// when close() succeeds, as replaceFileContents() replaces them; every error
-// leaves the old file as it was. Opening refuses a file that cannot be
-// written at once (70), and a chain of links without an end (75).
+// field between double quotes, then CR LF. Nothing reaches the file before
+// close(), which hands the whole contents to replaceFileContents() (the data
+// file) or writeOwnFileContents() (the program's own files); what an error
+// leaves is what those say. Opening the data file refuses one that cannot
+// be written (70), and a chain of links without an end (75).
 class OutputFile
 {
 public:
-    // The data file (replaceFileContents()), or one of the program's own
-    // files (writeOwnFileContents()).
-    enum class Kind { DataFile, OwnFile };
-
-    explicit OutputFile(const QString &path, Kind kind = Kind::DataFile);
+    // Anyone's file: the data file (replaceFileContents()); the user's own:
+    // one of the program's own files (writeOwnFileContents()).
+    explicit OutputFile(const QString &path, FileOwner owner = FileOwner::Anyone);
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
@@ -71,7 +74,7 @@ public:
 
 private:
     QString m_path;
-    Kind m_kind;
+    FileOwner m_owner;
     QByteArray m_contents;
     bool m_open = false;
 };

@@ -6,6 +6,7 @@
 
 #include "event.h"
 #include "form.h"
+#include "logging.h"
 
 #include <QApplication>
 #include <QFont>
@@ -101,12 +102,16 @@ QString launcherStartupId()
 void installTranslations(const QLocale &locale)
 {
     QLocale::setDefault(locale);
-    auto *translator = new QTranslator(qApp);
-    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    else
+    // The application may be a window-less one (the command line's answer).
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qCWarning(lcStart) << "the toolkit's texts stay untranslated: no qtbase translation for" << locale.name()
+                           << "in" << folder;
         delete translator;
+    }
 }
 
 void setDefaultFont(const QFont &font)

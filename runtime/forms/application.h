@@ -31,6 +31,7 @@ QString launcherStartupId();
 
 // Makes the locale the default and shows the toolkit's own texts (context
 // menus, dialog buttons) in its language, whatever the desktop's language.
+// Any application will do, one without a window system too.
 void installTranslations(const QLocale &locale);
 
 // The default window font: what a control without a font of its own shows,

@@ -78,13 +78,13 @@ int showMessageBox(const QString &text, int buttons, const QString &title)
         return button;
     };
     switch (buttons) {
-    case OkCancel: {
+    case OkCancelButtons: {
         QPushButton *ok = add(QStringLiteral("OK"), QMessageBox::AcceptRole, AnswerOk);
         box.setEscapeButton(add(QStringLiteral("Abbrechen"), QMessageBox::RejectRole, AnswerCancel));
         box.setDefaultButton(ok);
         break;
     }
-    case YesNo:
+    case YesNoButtons:
         box.setDefaultButton(add(QStringLiteral("Ja"), QMessageBox::YesRole, AnswerYes));
         box.setEscapeButton(add(QStringLiteral("Nein"), QMessageBox::NoRole, AnswerNo));
         break;
@@ -120,7 +120,7 @@ void setApplicationTitle(const QString &title)
     g_applicationTitle = title;
 }
 
-int msgBox(const QString &text, int buttons, const QString &title)
+int showMessage(const QString &text, int buttons, const QString &title)
 {
     const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
     if (g_hook)

@@ -8,9 +8,10 @@
 
 namespace rt {
 
-// Button sets and answers of the message box.
-enum MsgBoxButtons { OkOnly = 0, OkCancel = 1, YesNo = 4 };
-enum MsgBoxAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+// The buttons a message box offers and the answers it gives back. The
+// numbers are the program's own: its answer field holds them.
+enum ButtonSet { OkButton = 0, OkCancelButtons = 1, YesNoButtons = 4 };
+enum Answer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
 // The application title, shown by a message box without a title of its own.
 // Empty until the program sets it.
@@ -19,13 +20,13 @@ void setApplicationTitle(const QString &title);
 
 // A modal message box with German buttons. The lines of a text joined by
 // CR LF show as separate lines.
-int msgBox(const QString &text, int buttons = OkOnly, const QString &title = QString());
+int showMessage(const QString &text, int buttons = OkButton, const QString &title = QString());
 
 void beep();
 
-// The one test seam of the program: while a hook is installed, message
-// boxes and the beep go to it instead of the screen. The program itself
-// never installs one.
+// A seam for the tests, one of those CONTRIBUTING lists: while a hook is
+// installed, message boxes and the beep go to it instead of the screen. The
+// program itself never installs one.
 class DialogHook
 {
 public:

@@ -19,7 +19,8 @@ void runEvent(const std::function<void()> &procedure)
     try {
         procedure();
     } catch (const RuntimeError &e) {
-        msgBox(QStringLiteral("Laufzeitfehler %1:\r\n%2").arg(e.number()).arg(errorDescription(e.number())));
+        showMessage(QStringLiteral("Termika muss beendet werden, Fehler Nr. %1\r\n%2")
+                        .arg(QString::number(e.number()), errorDescription(e.number())));
         g_exitCode = e.number();
         Form::unloadAll();
     }

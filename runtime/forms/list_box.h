@@ -33,6 +33,11 @@ public:
 
     void onDblClick(std::function<void()> procedure);
 
+    // The program adds its entries padded with spaces to their field's
+    // width; read aloud or on a braille line an entry goes without them.
+    void setPadded(bool padded) { m_padded = padded; }
+    bool isPadded() const { return m_padded; }
+
     // Selects the entry at index and loads it as a double-click on it does;
     // a disabled list loads nothing.
     void activateEntry(int index);
@@ -46,6 +51,7 @@ protected:
 private:
     std::function<void()> m_dblClick;
     int m_newIndex = -1;
+    bool m_padded = false;
 };
 
 } // namespace rt

@@ -4,6 +4,7 @@
 
 #include "list_box_accessible.h"
 
+#include "fixed_string.h"
 #include "list_box.h"
 
 #include <QMetaObject>
@@ -100,12 +101,10 @@ QString ListEntryAccessible::text(QAccessible::Text t) const
 {
     if (t != QAccessible::Name || !isValid())
         return QString();
-    // The entry shows the term at the full width of its field; read aloud or
-    // on a braille line, the padding would only be a run of blanks.
-    QString name = m_index.data(Qt::DisplayRole).toString();
-    while (name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    return name;
+    // Read aloud or on a braille line, the padding would only be a run of
+    // blanks.
+    const QString name = m_index.data(Qt::DisplayRole).toString();
+    return m_list->isPadded() ? rtrim(name) : name;
 }
 
 QRect ListEntryAccessible::rect() const

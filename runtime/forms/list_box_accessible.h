@@ -16,7 +16,7 @@ class ListBox;
 class ListEntryAccessible;
 
 // The list as screen readers see it: one child per entry, each named by its
-// text without the padding of the field, and each offering to load the entry
+// text (without the padding, where the list's entries are padded), and each offering to load the entry
 // besides selecting it.
 class ListBoxAccessible : public QAccessibleWidget
 {

@@ -4,8 +4,8 @@
 
 #include "text_box.h"
 
-#include "codepage.h"
 #include "event.h"
+#include "fixed_string.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -16,18 +16,16 @@
 
 namespace rt {
 
-namespace {
-
-// A field must never hold a line break: the data file keeps one field per
-// line. Typed, pasted or dropped text has each line break and tab turned
-// into a space and other control characters dropped before the program
-// sees it. A character the file's code page cannot hold becomes "?" at
-// once, one per UTF-16 unit, as the file would write it: the box and the
-// list then show what the next start reads back.
+// A box holds one line: typed, pasted or dropped text has each line break
+// and tab turned into a space and other control characters dropped before
+// the program sees it; then the box's character rule, where it has one,
+// has its say.
 class SingleLineInput : public QValidator
 {
 public:
     using QValidator::QValidator;
+
+    std::function<QString(const QString &)> characterRule;
 
     State validate(QString &input, int &pos) const override
     {
@@ -52,7 +50,8 @@ public:
                 clean += c;
             }
         }
-        clean = decodeCp1252(encodeCp1252(clean));
+        if (characterRule)
+            clean = characterRule(clean);
         if (clean != input) {
             input = clean;
             pos = qBound(0, cleanPos, int(clean.size()));
@@ -60,6 +59,8 @@ public:
         return Acceptable;
     }
 };
+
+namespace {
 
 // A screen reader takes news of a box's text or caret as a sign that the
 // user is at that box and may move there without a word; the focus that
@@ -129,8 +130,9 @@ private:
 
 TextBox::TextBox(QWidget *parent)
     : QLineEdit(parent)
+    , m_filter(new SingleLineInput(this))
 {
-    setValidator(new SingleLineInput(this));
+    setValidator(m_filter);
     // textChanged rather than textEdited: an assistive tool writes the text
     // through the accessibility interface without an edit, and that change
     // must reach the program, filtered, like a typed one.
@@ -142,13 +144,22 @@ void TextBox::onChange(std::function<void()> procedure)
     m_change = std::move(procedure);
 }
 
+void TextBox::setCharacterRule(std::function<QString(const QString &)> rule)
+{
+    m_filter->characterRule = std::move(rule);
+}
+
+void TextBox::setPadded(bool padded)
+{
+    m_padded = padded;
+}
+
 void TextBox::setText(const QString &text)
 {
     if (text == m_lastText)
         return;
     // The program writes only what it read from the table; that goes in
     // unaltered, so the filter applies to the user's input alone.
-    const QValidator *filter = validator();
     setValidator(nullptr);
     m_lastText = text;
     {
@@ -156,7 +167,7 @@ void TextBox::setText(const QString &text)
         if (!hasFocus())
             quiet.emplace(this);
         QLineEdit::setText(text);
-        setValidator(filter);
+        setValidator(m_filter);
         // A written text is read from its start: the caret goes to the front,
         // so a field padded with spaces does not show only its padding.
         setCursorPosition(0);
@@ -168,27 +179,24 @@ void TextBox::setText(const QString &text)
 int TextBox::endOfText() const
 {
     const QString current = QLineEdit::text();
-    qsizetype end = current.size();
-    while (end > 0 && current.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return int(end);
+    return int(m_padded ? rtrim(current).size() : current.size());
 }
 
-// A field read from the table is padded to its width. Typing behind the
-// visible word must extend it, not land behind the padding, where the
-// fixed width would cut it off again; so a click into the padding and the
-// End key stop behind the last character that is not a space.
+// In a padded box, typing behind the visible word must extend it, not land
+// behind the padding, where the field's width would cut it off again; so a
+// click into the padding and the End key stop behind the last character
+// that is not a space.
 void TextBox::mousePressEvent(QMouseEvent *event)
 {
     QLineEdit::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && !hasSelectedText()
+    if (m_padded && event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && !hasSelectedText()
         && cursorPosition() > endOfText())
         setCursorPosition(endOfText());
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::MoveToEndOfBlock)) {
+    if (m_padded && (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::MoveToEndOfBlock))) {
         deselect();
         setCursorPosition(endOfText());
         event->accept();
@@ -202,9 +210,9 @@ void TextBox::userEdited()
     QString current = QLineEdit::text();
     // Typed and pasted text has passed the filter already; text written
     // from outside has not. Writing the clean text lands here again.
-    if (const QValidator *filter = validator()) {
+    if (validator()) {
         int pos = cursorPosition();
-        filter->validate(current, pos);
+        m_filter->validate(current, pos);
         if (current != QLineEdit::text()) {
             QLineEdit::setText(current);
             return;

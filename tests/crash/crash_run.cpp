@@ -97,9 +97,9 @@ public:
         report("box " + encoded(text));
         if (text.endsWith(QStringLiteral(" wurde übernommen!")) || text.endsWith(QStringLiteral(" wurde gelöscht!")))
             reportTable();
-        if (buttons == rt::YesNo && text.contains(QLatin1String("wiederhergestellt")))
+        if (buttons == rt::YesNoButtons && text.contains(QLatin1String("wiederhergestellt")))
             return qEnvironmentVariable("TERMIKA_CRASH_RESTORE") == QLatin1String("no") ? rt::AnswerNo : rt::AnswerYes;
-        if (buttons == rt::YesNo)
+        if (buttons == rt::YesNoButtons)
             return rt::AnswerYes;
         return rt::AnswerOk;
     }

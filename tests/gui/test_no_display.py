@@ -9,7 +9,9 @@
 The program is started without any display in its environment, or with one
 that names a display nobody serves; it must say in German that it needs a
 graphical session, end with its own status (not the toolkit's abort), and
-leave the directory as it found it.
+leave the directory as it found it. Its command line is answered there as
+in a terminal: help, the version, and a German line for what it does not
+understand.
 
 Usage: test_no_display.py PROGRAM RUN
 """
@@ -28,8 +30,10 @@ EXIT_NO_DISPLAY = 2
 DATA = file_bytes([("Apfel", "Kernobst")])
 
 
-def start_without(binary, extra_env):
-    """Runs the program in a fresh directory; returns (status, stderr lines, files left)."""
+def start_without(binary, extra_env, args=(), stdout=b""):
+    """Runs the program in a fresh directory; returns (status, stderr lines, files left).
+
+    Its standard output must be stdout."""
     base = tempfile.mkdtemp(prefix="termika-ohne-anzeige-")
     try:
         work = os.path.join(base, "arbeit")
@@ -47,11 +51,11 @@ def start_without(binary, extra_env):
             if name in os.environ:
                 env[name] = os.environ[name]
         env.update(extra_env)
-        result = subprocess.run([os.path.abspath(binary)], cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        result = subprocess.run([os.path.abspath(binary)] + list(args), cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=STEP_TIMEOUT)
         with open(os.path.join(work, "begriffe.txt"), "rb") as f:
             check_equal(f.read(), DATA, "contents of begriffe.txt")
-        check_equal(result.stdout, b"", "output on stdout")
+        check_equal(result.stdout.decode("utf-8"), stdout.decode("utf-8"), "output on stdout")
         return result.returncode, result.stderr.decode("utf-8").splitlines(), sorted(os.listdir(work))
     finally:
         shutil.rmtree(base, ignore_errors=True)
@@ -84,5 +88,50 @@ def wayland_gone(binary):
     check_equal(left, ["begriffe.txt"], "files in the directory")
 
 
+EXIT_USAGE = 64
+HELP = """Aufruf: {program} [Optionen]
+Termika führt ein kleines Glossar: höchstens 50 Begriffe mit ihren Erklärungen, in der Datei begriffe.txt des Verzeichnisses, in dem es gestartet wird. Dazu gelten die Optionen von Qt für das Fenstersystem, etwa -platform.
+
+Optionen:
+  -h, --help     Zeigt diese Hilfe an.
+  -v, --version  Zeigt die Version von Termika an.
+  --trotzdem     Öffnet das Glossar, auch wenn es in einem anderen
+                 Termika-Fenster offen ist, ohne Sperre: was beide Fenster
+                 speichern, überschreibt sich gegenseitig.
+"""
+SEE_HELP = "Die Optionen nennt „termika --help“."
+
+
+def command_line(binary):
+    # Each row: the arguments, the exit status, standard output, standard
+    # error. Without a display a start that goes on still ends with the
+    # sentence; one that is answered never gets that far.
+    program = os.path.abspath(binary)
+    version = os.environ.get("TERMIKA_VERSION", "1.0.0")
+    rows = [
+        ("help", ["--help"], 0, HELP.format(program=program), []),
+        ("help, short", ["-h"], 0, HELP.format(program=program), []),
+        ("help beside a toolkit option", ["-platform", "xcb", "--help"], 0, HELP.format(program=program), []),
+        ("version", ["--version"], 0, "termika %s\n" % version, []),
+        ("version, short", ["-v"], 0, "termika %s\n" % version, []),
+        ("a typo of --trotzdem", ["--trotzdam"], EXIT_USAGE, "", ["termika: Unbekannte Option 'trotzdam'.", SEE_HELP]),
+        ("two unknown options", ["--eins", "-zwei"], EXIT_USAGE, "",
+         ["termika: Unbekannte Optionen: eins, zwei.", SEE_HELP]),
+        ("a value for --trotzdem", ["--trotzdem=ja"], EXIT_USAGE, "",
+         ["termika: Wert unerwartet nach '--trotzdem'.", SEE_HELP]),
+        ("a toolkit option without its value", ["-platform"], EXIT_USAGE, "",
+         ["termika: Nach '-platform' fehlt der Wert.", SEE_HELP]),
+        ("a file name", ["begriffe.txt"], EXIT_USAGE, "",
+         ["termika: Unerwartetes Argument „begriffe.txt“: Termika nimmt nur Optionen.", SEE_HELP]),
+        ("--trotzdem goes on to the start", ["--trotzdem"], EXIT_NO_DISPLAY, "", [MESSAGE]),
+        ("a toolkit option goes on to the start", ["-style", "fusion"], EXIT_NO_DISPLAY, "", [MESSAGE]),
+    ]
+    for name, args, status, stdout, stderr in rows:
+        got = start_without(binary, {}, args, stdout.encode("utf-8"))
+        check_equal(got[:2], (status, stderr), "%s (%s): exit status and error output" % (name, " ".join(args)))
+        check_equal(got[2], ["begriffe.txt"], "%s: files in the directory" % name)
+
+
 if __name__ == "__main__":
-    sys.exit(main({"no_session": no_session, "display_gone": display_gone, "wayland_gone": wayland_gone}))
+    sys.exit(main({"no_session": no_session, "display_gone": display_gone, "wayland_gone": wayland_gone,
+                   "command_line": command_line}))

@@ -20,6 +20,7 @@
 
 #include "command_button.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -29,6 +30,8 @@ class SaveRun : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's own files carry the name the program gives itself.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("termika")); }
     void endWithSave();
 };
 

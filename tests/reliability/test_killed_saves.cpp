@@ -18,6 +18,7 @@
 #include "companion_file.h"
 #include "recovery_copy.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,8 @@ class TestKilledSaves : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's own files carry the name the program gives itself.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("termika")); }
     void killedSave_data();
     void killedSave();
     void killedRewriteInPlace_data();

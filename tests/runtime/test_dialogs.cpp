@@ -40,7 +40,7 @@ QMessageBox *openBox()
     return nullptr;
 }
 
-// Looks for the open box from a timer while msgBox() waits in its modal
+// Looks for the open box from a timer while showMessage() waits in its modal
 // loop, notes what it shows and answers it with a click or a key.
 void answerWhenOpen(Seen &seen, const QString &action)
 {
@@ -145,7 +145,7 @@ void TestDialogs::realMessageBox()
 
     Seen seen;
     answerWhenOpen(seen, action);
-    const int got = rt::msgBox(text, buttons, title);
+    const int got = rt::showMessage(text, buttons, title);
     QVERIFY(seen.found);
     QCOMPARE(seen.captions, captions);
     QCOMPARE(seen.title, shownTitle);
@@ -157,9 +157,10 @@ void TestDialogs::crLfShowsTwoLines()
 {
     Seen seen;
     answerWhenOpen(seen, QStringLiteral("click:OK"));
-    QCOMPARE(rt::msgBox(QStringLiteral("Datensatz gelöscht!") + QChar(13) + QChar(10) + QStringLiteral("Noch 3 Sätze"),
-                        rt::OkOnly),
-             1);
+    QCOMPARE(
+        rt::showMessage(QStringLiteral("Datensatz gelöscht!") + QChar(13) + QChar(10) + QStringLiteral("Noch 3 Sätze"),
+                        rt::OkButton),
+        1);
     QVERIFY(seen.found);
     QCOMPARE(seen.labelText, QStringLiteral("Datensatz gelöscht!\nNoch 3 Sätze"));
     QVERIFY2(seen.labelHeight >= 2 * seen.lineHeight,
@@ -187,7 +188,7 @@ void TestDialogs::longTextFitsTheScreen()
 
     Seen seen;
     answerWhenOpen(seen, QStringLiteral("key:Return"));
-    QCOMPARE(rt::msgBox(text, rt::OkOnly), 1);
+    QCOMPARE(rt::showMessage(text, rt::OkButton), 1);
     QVERIFY(seen.found);
     QVERIFY2(seen.available.contains(seen.frame), qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
                                                                  .arg(seen.frame.x())

@@ -60,12 +60,13 @@ void TestRuntimeError::everyNumberHasGermanText_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("overflow") << 6 << "Überlauf";
-    QTest::newRow("index out of range") << 9 << "Index außerhalb des gültigen Bereichs";
-    QTest::newRow("file not found") << 53 << "Datei nicht gefunden";
-    QTest::newRow("disk full") << 61 << "Datenträger voll";
-    QTest::newRow("input past end") << 62 << "Einlesen hinter Dateiende";
-    QTest::newRow("disk not ready") << 71 << "Datenträger nicht bereit";
+    QTest::newRow("overflow") << 6 << "Eine Zahl ist über den Bereich hinausgewachsen, den das Programm für sie hat.";
+    QTest::newRow("index out of range")
+        << 9 << "Das Programm hat einen Eintrag außerhalb seiner Tabelle (1 bis 50) angesprochen.";
+    QTest::newRow("file not found") << 53 << "Die Datei ist nicht vorhanden.";
+    QTest::newRow("disk full") << 61 << "Der Datenträger ist voll.";
+    QTest::newRow("input past end") << 62 << "Die Datei endet, bevor alles gelesen ist, was in ihr stehen müsste.";
+    QTest::newRow("disk not ready") << 71 << "Der Datenträger ist nicht bereit.";
 }
 
 void TestRuntimeError::everyNumberHasGermanText()

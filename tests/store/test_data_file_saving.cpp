@@ -10,6 +10,7 @@
 #include "scratch_disk.h"
 #include "work_dir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,6 +113,8 @@ class TestDataFileSaving : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's own files carry the name the program gives itself.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("termika")); }
     void permissionBitsKept_data();
     void permissionBitsKept();
     void newFileFollowsUmask();

@@ -17,6 +17,7 @@
 #include "runtime_error.h"
 #include "work_dir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -186,6 +187,8 @@ class TestSharedFolders : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's own files carry the name the program gives itself.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("termika")); }
     void init();
     void plantedInPlaceOfTheCopy_data();
     void plantedInPlaceOfTheCopy();

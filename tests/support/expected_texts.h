@@ -27,8 +27,8 @@ inline const QStringList pendingAbbrechen = {"Erfassung &abbrechen", "Änderung 
 inline const QString idleEnde = QStringLiteral("&Ende");
 inline const QString idleAbbrechen = QStringLiteral("Programm &abbrechen");
 
-inline const ScriptedDialogs::Shown saveQuestion =
-    box(QStringLiteral("Sollen die Datensätze gespeichert werden"), rt::OkCancel, QStringLiteral("Sätze speichern"));
+inline const ScriptedDialogs::Shown saveQuestion = box(QStringLiteral("Sollen die Datensätze gespeichert werden"),
+                                                       rt::OkCancelButtons, QStringLiteral("Sätze speichern"));
 
 // What a start asks when a run left unsaved changes behind in that copy:
 // when it wrote them, and whether begriffe.txt changed after that.
@@ -43,7 +43,7 @@ inline ScriptedDialogs::Shown restoreQuestion(const QString &copy, bool fileNewe
                                            "wiederherstellt und speichert, ersetzt diesen neueren Inhalt.\r\n")
                           : QString())
                    + QStringLiteral("Sollen sie wiederhergestellt werden?"),
-               rt::YesNo);
+               rt::YesNoButtons);
 }
 
 // The message of a failed save as the user must read it: the number, then

@@ -29,12 +29,12 @@ int ScriptedDialogs::messageBox(const QString &text, int buttons, const QString 
     shown.append({text, buttons, title});
     if (m_look)
         m_look(shown.last());
-    if (buttons == rt::OkOnly)
+    if (buttons == rt::OkButton)
         return rt::AnswerOk;
     if (m_answers.isEmpty()) {
         qWarning("unscripted question: %s", qPrintable(text));
         [] { QFAIL("a question came that the test did not script"); }();
-        return buttons == rt::YesNo ? rt::AnswerNo : rt::AnswerCancel;
+        return buttons == rt::YesNoButtons ? rt::AnswerNo : rt::AnswerCancel;
     }
     return m_answers.takeFirst();
 }

@@ -55,6 +55,6 @@ char *toString(const ScriptedDialogs::Shown &shown);
 
 // A shown message box, for comparisons: OK only with the application title
 // unless given.
-ScriptedDialogs::Shown box(const QString &text, int buttons = rt::OkOnly,
+ScriptedDialogs::Shown box(const QString &text, int buttons = rt::OkButton,
                            const QString &title = QStringLiteral("Termika"));
 ScriptedDialogs::Shown beepSound();

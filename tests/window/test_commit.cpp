@@ -209,7 +209,7 @@ void TestCommit::addUpToCapacity()
 
     QCOMPARE(f.dialogs.texts(), messages);
     for (const Shown &shown : f.dialogs.shown) {
-        QCOMPARE(shown.buttons, int(rt::OkOnly));
+        QCOMPARE(shown.buttons, int(rt::OkButton));
         QCOMPARE(shown.title, QStringLiteral("Termika"));
     }
     QCOMPARE(listSizeWhileShown, QList<int>(messages.size(), records));
@@ -330,7 +330,7 @@ void TestCommit::change()
 
     f.altKey('e');
 
-    QCOMPARE(f.dialogs.shown, ShownList({box(message, rt::OkOnly, "Datemsatzänderung")}));
+    QCOMPARE(f.dialogs.shown, ShownList({box(message, rt::OkButton, "Datemsatzänderung")}));
     // Refilled before the confirmation.
     QCOMPARE(listWhileShown, fullTerms(list));
     QCOMPARE(recordsIn(f), table);
@@ -390,9 +390,9 @@ void TestCommit::deleteRecord()
 
     f.click(f.w().cmdEnde);
 
-    QCOMPARE(f.dialogs.shown, ShownList({box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo,
+    QCOMPARE(f.dialogs.shown, ShownList({box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNoButtons,
                                              "Löschung eines Datensatzes"),
-                                         box(message, rt::OkOnly, "Datemsatlöschung")}));
+                                         box(message, rt::OkButton, "Datemsatlöschung")}));
     QCOMPARE(int(f.w().antwort), int(rt::AnswerYes));
     QCOMPARE(recordsIn(f), table);
     QCOMPARE(f.listItemData(), itemData);
@@ -421,7 +421,7 @@ void TestCommit::deleteAnsweredNo()
     f.clickOption(2);
     f.doubleClickEntry(QStringLiteral("Maus"));
     const ShownList question = {
-        box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes")};
+        box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNoButtons, "Löschung eines Datensatzes")};
     f.dialogs.answer({rt::AnswerNo});
 
     f.altKey('e');

@@ -224,6 +224,7 @@ void TestControls::caretAndThePadding()
 
     Host host;
     rt::TextBox box(&host);
+    box.setPadded(true);
     box.setGeometry(10, 10, 233, 28);
     box.setText(text);
     host.showActive();

@@ -215,7 +215,7 @@ void TestModeSwitching::pendingEntryAsksFirst()
 
     f.clickOption(to);
 
-    QCOMPARE(f.dialogs.shown, ShownList({box(question(firstLine), rt::YesNo, title)}));
+    QCOMPARE(f.dialogs.shown, ShownList({box(question(firstLine), rt::YesNoButtons, title)}));
     QCOMPARE(f.dialogs.unanswered(), 0);
     QCOMPARE(int(f.w().antwort), answer);
     if (answer == rt::AnswerYes)

@@ -115,7 +115,7 @@ void TestOtherWriters::changedByAnotherProgram()
     f.click(f.w().cmdEnde);
     QList<Shown> expected{saveQuestion};
     if (!other.isEmpty())
-        expected << box(OverwriteQuestion, rt::YesNo, QStringLiteral("Sätze speichern"));
+        expected << box(OverwriteQuestion, rt::YesNoButtons, QStringLiteral("Sätze speichern"));
     QCOMPARE(f.dialogs.shown, expected);
     const bool kept = answer == rt::AnswerNo;
     // Declining keeps the window with its changes, and the other's file.

@@ -12,6 +12,7 @@
 #include "text_box.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
@@ -41,6 +42,7 @@ private slots:
     void restoreAtStart();
     void damagedCopy_data();
     void damagedCopy();
+    void damagedCopyThatStays();
 };
 
 void TestRecovery::copyAtConfirmation_data()
@@ -230,6 +232,26 @@ void TestRecovery::damagedCopy()
     QVERIFY(QFileInfo::exists(aside));
     QCOMPARE(f.listTexts(), QStringList({"Apfel               ", "Maus                ", "Zebra               "}));
     QCOMPARE(f.w().geaendert, rt::False);
+    QCOMPARE(f.fileBytes(), zebraApfelMaus());
+}
+
+void TestRecovery::damagedCopyThatStays()
+{
+    // The name a damaged copy is put aside under is taken: the copy stays
+    // where it is, the log says why, and begriffe.txt loads as usual.
+    WindowFixture f;
+    f.dir.write(Copy, fileOf({{"Maus", "Nagetier"}}).left(24));
+    f.dir.write(Copy + QStringLiteral(".beschaedigt"), "from an earlier run");
+    f.dialogs.answer({rt::AnswerYes});
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^damaged copy not put aside: .*beschaedigt")));
+    f.start(zebraApfelMaus());
+    QCOMPARE(f.dialogs.texts().size(), 2);
+    QCOMPARE(f.dialogs.texts().at(1),
+             QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und können nicht "
+                            "wiederhergestellt werden.\r\nTermika lädt begriffe.txt wie gewohnt."));
+    QVERIFY(f.dir.exists(Copy));
+    QCOMPARE(f.dir.read(Copy + QStringLiteral(".beschaedigt")), QByteArray("from an earlier run"));
     QCOMPARE(f.fileBytes(), zebraApfelMaus());
 }
 

@@ -25,7 +25,7 @@ private slots:
 namespace {
 
 const Shown deleteQuestion =
-    box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes");
+    box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNoButtons, "Löschung eines Datensatzes");
 
 // Both boxes emptied, then filled, as the user retypes an entry.
 void retype(WindowFixture &f, const QString &begriff, const QString &erklaerung)
@@ -71,9 +71,9 @@ void TestSession::addChangeDeleteAndSave()
              ShownList({
                  box("Datensatz zum Begriff Birne wurde übernommen!"),
                  box("Datensatz zum Begriff Öl wurde übernommen!"),
-                 box("geänderter Datensatz zum Begriff Ratte wurde übernommen!", rt::OkOnly, "Datemsatzänderung"),
+                 box("geänderter Datensatz zum Begriff Ratte wurde übernommen!", rt::OkButton, "Datemsatzänderung"),
                  deleteQuestion,
-                 box("Datensatz zum Begriff Zebra wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
+                 box("Datensatz zum Begriff Zebra wurde gelöscht!", rt::OkButton, "Datemsatlöschung"),
                  saveQuestion,
              }));
     QCOMPARE(f.dialogs.unanswered(), 0);
@@ -110,8 +110,8 @@ void TestSession::deletingEverythingEmptiesTheFile()
 
     QCOMPARE(
         f.dialogs.shown,
-        ShownList({deleteQuestion, box("Datensatz zum Begriff Haus wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
-                   deleteQuestion, box("Datensatz zum Begriff Dach wurde gelöscht!", rt::OkOnly, "Datemsatlöschung"),
+        ShownList({deleteQuestion, box("Datensatz zum Begriff Haus wurde gelöscht!", rt::OkButton, "Datemsatlöschung"),
+                   deleteQuestion, box("Datensatz zum Begriff Dach wurde gelöscht!", rt::OkButton, "Datemsatlöschung"),
                    saveQuestion}));
     QVERIFY(f.w().isUnloaded());
     QVERIFY(f.dir.exists(QStringLiteral("begriffe.txt")));
