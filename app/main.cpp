@@ -3,11 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "application.h"
+#include "application_start.h"
 #include "data_file.h"
 #include "dialogs.h"
 #include "frm_termika.h"
 #include "program_setup.h"
 #include "recovery_copy.h"
+#include "session_end.h"
 #include "single_instance.h"
 
 #include <QApplication>
@@ -20,7 +22,7 @@ constexpr int ExitAlreadyOpen = 1;
 
 int main(int argc, char *argv[])
 {
-    const auto app = rt::openApplication(argc, argv, noDisplayMessage());
+    const auto app = desktop::openApplication(argc, argv, noDisplayMessage());
     QApplication::setApplicationName(QStringLiteral("termika"));
     // The application id: desktop file, icon, metainfo and the name on the
     // session bus all follow it.
@@ -41,7 +43,7 @@ int main(int argc, char *argv[])
     // 4. The window's first activation loads the file, or offers the
     //    recovery copy a run left (frmTermika::daten_laden).
     fixDataFilePath();
-    rt::SingleInstance instance(dataFilePath());
+    desktop::SingleInstance instance(dataFilePath());
     if (!QApplication::arguments().contains(QStringLiteral("--trotzdem"))) {
         rt::FileClaim::Result claimed = instance.claim();
         if (claimed == rt::FileClaim::Result::Refused) {
@@ -58,5 +60,7 @@ int main(int argc, char *argv[])
     }
 
     frmTermika form;
+    instance.setWindow(&form);
+    desktop::askBeforeSessionEnds(form);
     return rt::run(form);
 }

@@ -22,9 +22,9 @@ const QString Lock = QStringLiteral(".begriffe.txt.lock");
 using Result = rt::FileClaim::Result;
 
 // Claims the file of the current directory.
-std::unique_ptr<rt::SingleInstance> claimHere(Result *result)
+std::unique_ptr<desktop::SingleInstance> claimHere(Result *result)
 {
-    auto instance = std::make_unique<rt::SingleInstance>(rt::resolveDrivePath(QStringLiteral("a:begriffe.txt")));
+    auto instance = std::make_unique<desktop::SingleInstance>(rt::resolveDrivePath(QStringLiteral("a:begriffe.txt")));
     *result = instance->claim();
     return instance;
 }
