@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "application_start.h"
+#include "attached_boxes.h"
 #include "data_file.h"
 #include "dialogs.h"
 #include "frm_termika.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     // session bus all follow it.
     QApplication::setDesktopFileName(QStringLiteral(TERMIKA_APP_ID));
     setUpProgram();
+    desktop::attachBoxesToTheirWindow();
 
     // The start, in this order:
     // 1. The data file's name is fixed for the run: the file that is loaded

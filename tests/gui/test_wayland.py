@@ -36,7 +36,7 @@ import sys
 
 import accessible
 from gi.repository import GLib
-from termika_gui import STEP_TIMEOUT, Session, check, check_equal, file_bytes, main, wait_for
+from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -100,27 +100,75 @@ def smoke(binary):
         check_equal(s.data(), file_bytes(THREE + [(term, explanation)]), "contents of begriffe.txt")
 
 
+def client_offset(frame, window):
+    """Where the main window's client area begins inside the compositor's
+    frame of it: the frame's sides and bottom are alike, the title bar is on
+    top."""
+    _, _, width, height = accessible.extents(window)
+    side = (frame[2] - width) / 2
+    return frame[0] + side, frame[1] + frame[3] - height - side
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def check_controls_seen(s, pid, title, frame, box):
+    """The controls of the main window that the box's text names are not
+    under the box."""
+    app = accessible.application(s.env, pid)
+    window = dict(accessible.windows(app)).get("Termika")
+    if window is None:
+        return
+    texts = " ".join(t for _, w in accessible.windows(app) if accessible.role(w) in ("alert", "dialog")
+                     for t in accessible.texts(w))
+    x0, y0 = client_offset(frame, window)
+    for control in accessible.find_all(window, "push button") + accessible.find_all(window, "radio button"):
+        caption = control.name.replace("&", "")
+        if caption and caption in texts:
+            x, y, w, h = accessible.extents(control)
+            check(not overlap((x0 + x, y0 + y, w, h), box), "message %r hides %r" % (title, caption))
+
+
+def offset_from_centre(main_frame, box_frame):
+    (x, y, w, h), (bx, by, bw, bh) = main_frame, box_frame
+    return abs(bx + bw / 2 - (x + w / 2)), abs(by + bh / 2 - (y + h / 2))
+
+
 def check_over_window(s, pid, title):
-    """The box title of the program pid is KWin's child of the main window
-    and centred over it; returns both frames."""
+    """The box title of the program pid is the compositor's child of the
+    main window and centred over it, and hides none of the controls its
+    text names; returns both frames."""
     def probe():
-        windows = [w for w in s.compositor_windows() if w["pid"] == pid]
+        # A window the compositor has not mapped yet has no size.
+        windows = [w for w in s.compositor_windows() if w["pid"] == pid and w["frame"][2] > 0]
         main_windows = [w for w in windows if w["caption"] == "Termika" and w["parent"] is None]
         boxes = [w for w in windows if w["parent"] is not None or w["caption"] != "Termika"]
         return (main_windows[0], boxes) if main_windows and boxes else None
-    main_window, boxes = wait_for("the message box %r in KWin" % title, probe)
+    main_window, boxes = wait_for("the message box %r in the compositor" % title, probe)
     check_equal([(b["parent"], b["parentPid"]) for b in boxes], [("Termika", pid)],
                 "parent window of the message %r" % title)
-    (x, y, w, h), (bx, by, bw, bh) = main_window["frame"], boxes[0]["frame"]
-    offset = (abs(bx + bw / 2 - (x + w / 2)), abs(by + bh / 2 - (y + h / 2)))
-    check(offset[0] <= 2 and offset[1] <= 2, "message %r not over the window %r: %r" % (title, main_window["frame"],
-                                                                                       boxes[0]["frame"]))
+    # A compositor may settle a new box in more than one step.
+    seen = [(main_window, boxes)]
+
+    def centred():
+        seen.append(probe() or seen[-1])
+        main, (box, *_) = seen[-1]
+        return all(d <= 2 for d in offset_from_centre(main["frame"], box["frame"]))
+    try:
+        wait_for("the message %r centred over the window" % title, centred, timeout=5)
+    except GuiTestFailure:
+        pass
+    main_window, boxes = seen[-1]
+    check(all(d <= 2 for d in offset_from_centre(main_window["frame"], boxes[0]["frame"])),
+          "message %r not over the window %r: %r" % (title, main_window["frame"], boxes[0]["frame"]))
+    check_controls_seen(s, pid, title, main_window["frame"], boxes[0]["frame"])
     print("%s: window %r, message %r" % (title, main_window["frame"], boxes[0]["frame"]))
     return main_window["frame"], boxes[0]["frame"]
 
 
-def boxes_over_window(binary):
-    with Session(binary, "kwin") as s:
+def boxes_over_window(binary, kind="kwin"):
+    with Session(binary, kind) as s:
         # No file yet: the first box comes right after the window is shown.
         s.start()
         app = accessible.application(s.env, s.app.pid)
