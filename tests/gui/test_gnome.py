@@ -10,8 +10,8 @@ Every message box must be the compositor's child of the main window and
 stand centred over it, as under KWin, measured by the compositor itself:
 the first message, a confirmation, the save question and the restore
 question (test_wayland.boxes_over_window), and a box that comes while
-another window covers Termika. No box hides a control of the window that
-its text names.
+another window covers Termika. No box hides a button or an option of the
+window.
 
 Usage: test_gnome.py PROGRAM {boxes_over_window|box_over_covered_window}
 """

@@ -15,9 +15,10 @@ its OK button's action.
 
 Under KWin, whose scripting tells where it put each window, every message
 box must be a child of the main window for the compositor (its transient
-parent) and stand centred over it: the first message of a run without a
-file, a confirmation, the save question and the question whether to
-restore the changes a killed run left.
+parent) and stand centred over it, hiding none of the window's buttons and
+options: the first message of a run without a file, a confirmation, the
+save question and the question whether to restore the changes a killed run
+left.
 
 Under KWin as well, a second start on the same file brings the first run's
 window to the front: a plain Wayland window (token_window) covers it and
@@ -114,20 +115,18 @@ def overlap(a, b):
 
 
 def check_controls_seen(s, pid, title, frame, box):
-    """The controls of the main window that the box's text names are not
-    under the box."""
+    """The box hides none of the main window's buttons and options: a box
+    speaks of them ("Programm abbrechen", the modes), and its user must see
+    them to answer it."""
     app = accessible.application(s.env, pid)
-    window = dict(accessible.windows(app)).get("Termika")
-    if window is None:
-        return
-    texts = " ".join(t for _, w in accessible.windows(app) if accessible.role(w) in ("alert", "dialog")
-                     for t in accessible.texts(w))
+    # The first box bears the window's title as well.
+    window = next((w for name, w in accessible.windows(app) if name == "Termika" and accessible.role(w) == "frame"),
+                  None)
+    check(window is not None, "no window Termika beside the message %r" % title)
     x0, y0 = client_offset(frame, window)
     for control in accessible.find_all(window, "push button") + accessible.find_all(window, "radio button"):
-        caption = control.name.replace("&", "")
-        if caption and caption in texts:
-            x, y, w, h = accessible.extents(control)
-            check(not overlap((x0 + x, y0 + y, w, h), box), "message %r hides %r" % (title, caption))
+        x, y, w, h = accessible.extents(control)
+        check(not overlap((x0 + x, y0 + y, w, h), box), "message %r hides %r" % (title, control.name))
 
 
 def offset_from_centre(main_frame, box_frame):
@@ -137,8 +136,8 @@ def offset_from_centre(main_frame, box_frame):
 
 def check_over_window(s, pid, title):
     """The box title of the program pid is the compositor's child of the
-    main window and centred over it, and hides none of the controls its
-    text names; returns both frames."""
+    main window and centred over it, and hides none of its buttons and
+    options; returns both frames."""
     def probe():
         # A window the compositor has not mapped yet has no size.
         windows = [w for w in s.compositor_windows() if w["pid"] == pid and w["frame"][2] > 0]
