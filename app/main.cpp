@@ -5,6 +5,7 @@
 #include "application.h"
 #include "application_start.h"
 #include "attached_boxes.h"
+#include "colour_scheme.h"
 #include "data_file.h"
 #include "dialogs.h"
 #include "frm_termika.h"
@@ -61,6 +62,9 @@ int main(int argc, char *argv[])
             removeLeftovers();
     }
 
+    // The desktop's colours, from here on: a run that only brought another
+    // window up never asks for them.
+    desktop::ColourScheme colours;
     frmTermika form;
     instance.setWindow(&form);
     desktop::askBeforeSessionEnds(form);
