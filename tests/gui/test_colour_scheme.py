@@ -32,12 +32,20 @@ class Portal:
                                      stderr=open(os.path.join(s.dir, "portal.log"), "wb"), text=True,
                                      start_new_session=True)
         s.processes.append(self.proc)
+        self.pending = b""
         check_equal(self._line(), "ready", "the settings portal")
 
     def _line(self):
-        ready, _, _ = select.select([self.proc.stdout], [], [], STEP_TIMEOUT)
-        check(ready, "the settings portal does not answer")
-        return self.proc.stdout.readline().strip()
+        # Read from the pipe itself: a buffered reader may hold the next
+        # lines already, where select does not see them.
+        while b"\n" not in self.pending:
+            ready, _, _ = select.select([self.proc.stdout], [], [], STEP_TIMEOUT)
+            check(ready, "the settings portal does not answer")
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            check(chunk, "the settings portal has ended")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode().strip()
 
     def wait_read(self):
         while self._line() != "read":
