@@ -16,13 +16,12 @@ window.
 Usage: test_gnome.py PROGRAM {boxes_over_window|box_over_covered_window}
 """
 
-import os
 import sys
 
 import accessible
 import test_wayland
 from termika_gui import Session, file_bytes, main, wait_for
-from test_wayland import THREE, TokenWindow, check_over_window, message_box, press, wait_closed
+from test_wayland import THREE, TokenWindow
 
 
 def boxes_over_window(binary):
@@ -38,13 +37,7 @@ def box_over_covered_window(binary):
         window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
         cover = TokenWindow(s, "Decke")
         wait_for("the active cover window Decke", lambda: test_wayland.active(s) == ("Decke", cover.proc.pid, False))
-        for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
-            accessible.find(window, name, "text").queryEditableText().setTextContents(text)
-        press(window, "Erfasste Daten übernehmen")
-        box, title, texts = message_box(app)
-        check_over_window(s, s.app.pid, texts[0])
-        press(box, "OK")
-        wait_closed(app, title)
+        test_wayland.commit_over_window(s, app, window)
         cover.close()
 
 

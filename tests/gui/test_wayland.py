@@ -166,6 +166,17 @@ def check_over_window(s, pid, title):
     return main_window["frame"], boxes[0]["frame"]
 
 
+def commit_over_window(s, app, window):
+    """Takes Igel into the table: its confirmation must stand over the window."""
+    for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
+        accessible.find(window, name, "text").queryEditableText().setTextContents(text)
+    press(window, "Erfasste Daten übernehmen")
+    box, title, texts = message_box(app)
+    check_over_window(s, s.app.pid, texts[0])
+    press(box, "OK")
+    wait_closed(app, title)
+
+
 def boxes_over_window(binary, kind="kwin"):
     with Session(binary, kind) as s:
         # No file yet: the first box comes right after the window is shown.
@@ -178,13 +189,7 @@ def boxes_over_window(binary, kind="kwin"):
         wait_closed(app, title)
 
         window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
-        for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
-            accessible.find(window, name, "text").queryEditableText().setTextContents(text)
-        press(window, "Erfasste Daten übernehmen")
-        box, title, texts = message_box(app)
-        check_over_window(s, s.app.pid, texts[0])
-        press(box, "OK")
-        wait_closed(app, title)
+        commit_over_window(s, app, window)
 
         press(window, "Ende")
         box, title, texts = message_box(app)
