@@ -5,6 +5,7 @@
 #include "application.h"
 #include "application_start.h"
 #include "attached_boxes.h"
+#include "bus_thread.h"
 #include "colour_scheme.h"
 #include "data_file.h"
 #include "dialogs.h"
@@ -62,9 +63,15 @@ int main(int argc, char *argv[])
             removeLeftovers();
     }
 
-    // The desktop's colours, from here on: a run that only brought another
-    // window up never asks for them.
+    // On the session bus, beside the window's start: the desktop's colours
+    // first, which the first frame should show, then the run's own name, for
+    // which a later start waits. A run that only brought another window up
+    // never asks for the colours.
     desktop::ColourScheme colours;
+    desktop::BusThread bus;
+    bus.add([&colours] { colours.readFromBus(); });
+    bus.add([&instance] { instance.offerOnBus(); });
+    bus.start();
     frmTermika form;
     instance.setWindow(&form);
     desktop::askBeforeSessionEnds(form);

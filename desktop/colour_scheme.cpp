@@ -10,7 +10,6 @@
 #include <QDBusVariant>
 #include <QPalette>
 #include <QStyle>
-#include <QThread>
 
 namespace desktop {
 
@@ -71,34 +70,23 @@ QPalette darkPalette()
     return palette;
 }
 
-ColourScheme::ColourScheme()
+void ColourScheme::readFromBus()
 {
-    // Reaching the bus and the portal takes a few milliseconds that the
-    // window's start need not wait for; the palette follows when the
-    // answer is there.
-    m_reader.reset(QThread::create([this] {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return;
-        bus.connect(QLatin1String(Portal), QLatin1String(PortalPath), QLatin1String(Settings),
-                    QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QDBusMessage)));
-        QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(Portal), QLatin1String(PortalPath),
-                                                           QLatin1String(Settings), QStringLiteral("Read"));
-        call << QLatin1String(Appearance) << QLatin1String(ColourSchemeKey);
-        call.setAutoStartService(false);
-        const QDBusMessage reply = bus.call(call, QDBus::Block, CallTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return;
-        const uint scheme = unwrapped(reply.arguments().constFirst()).toUInt();
-        QMetaObject::invokeMethod(
-            this, [this, scheme] { apply(scheme); }, Qt::QueuedConnection);
-    }));
-    m_reader->start();
-}
-
-ColourScheme::~ColourScheme()
-{
-    m_reader->wait();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(QLatin1String(Portal), QLatin1String(PortalPath), QLatin1String(Settings),
+                QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QDBusMessage)));
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(Portal), QLatin1String(PortalPath),
+                                                       QLatin1String(Settings), QStringLiteral("Read"));
+    call << QLatin1String(Appearance) << QLatin1String(ColourSchemeKey);
+    call.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, CallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return;
+    const uint scheme = unwrapped(reply.arguments().constFirst()).toUInt();
+    QMetaObject::invokeMethod(
+        this, [this, scheme] { apply(scheme); }, Qt::QueuedConnection);
 }
 
 void ColourScheme::settingChanged(const QDBusMessage &change)

@@ -6,11 +6,8 @@
 
 #include <QObject>
 
-#include <memory>
-
 class QDBusMessage;
 class QPalette;
-class QThread;
 
 namespace desktop {
 
@@ -20,17 +17,20 @@ namespace desktop {
 QPalette darkPalette();
 
 // Follows the desktop's colour-scheme preference where the toolkit does
-// not: while it lives, the settings portal's org.freedesktop.appearance
-// color-scheme is asked for once, away from the start, and watched for
-// changes; "prefer dark" gives the program darkPalette(), anything else the
-// toolkit's own palette. A portal that is not running is not started for it.
+// not: the settings portal's org.freedesktop.appearance color-scheme is
+// asked for once and watched for changes while this lives; "prefer dark"
+// gives the program darkPalette(), anything else the toolkit's own palette.
+// A portal that is not running is not started for it.
 class ColourScheme : public QObject
 {
     Q_OBJECT
 
 public:
-    ColourScheme();
-    ~ColourScheme() override;
+    using QObject::QObject;
+
+    // Asks the portal, in the bus's own thread (BusThread); the palette
+    // follows in the program's thread.
+    void readFromBus();
 
 private Q_SLOTS:
     void settingChanged(const QDBusMessage &change);
@@ -39,7 +39,6 @@ private:
     void apply(uint scheme);
 
     bool m_dark = false;
-    std::unique_ptr<QThread> m_reader;
 };
 
 } // namespace desktop

@@ -77,12 +77,6 @@ SingleInstance::SingleInstance(const QString &dataFile, QObject *parent)
                    : rt::fileKey(m_realPath);
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_busThread)
-        m_busThread->wait();
-}
-
 QString SingleInstance::serviceName() const
 {
     // A bus name element must not begin with a digit.
@@ -100,12 +94,7 @@ QString SingleInstance::objectPath()
 rt::FileClaim::Result SingleInstance::claim()
 {
     const rt::FileClaim::Result result = m_claim.take();
-    if (result == rt::FileClaim::Result::Held) {
-        // Reaching the bus takes a few milliseconds that the window's start
-        // need not wait for; calls to Activate still arrive in this thread.
-        m_busThread.reset(QThread::create([this] { offerOnBus(); }));
-        m_busThread->start();
-    }
+    m_held = result == rt::FileClaim::Result::Held;
     return result;
 }
 
@@ -143,6 +132,8 @@ bool SingleInstance::askOtherRun()
 
 void SingleInstance::offerOnBus()
 {
+    if (!m_held)
+        return;
     // Without the name a later start cannot find this run, and tells the
     // user that the file is open instead of bringing this window up.
     if (!bus().isConnected()) {

@@ -12,9 +12,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <memory>
-
-class QThread;
 class QWidget;
 
 namespace desktop {
@@ -39,10 +36,13 @@ class SingleInstance : public QObject, protected QDBusContext
 
 public:
     explicit SingleInstance(const QString &dataFile, QObject *parent = nullptr);
-    ~SingleInstance() override;
 
-    // Takes the file; a run that holds it offers itself on the bus.
+    // Takes the file.
     rt::FileClaim::Result claim();
+    // A run that holds the file offers itself on the bus; called in the
+    // bus's own thread (BusThread), calls to Activate still arrive in the
+    // program's.
+    void offerOnBus();
     const rt::ClaimHolder &holder() const { return m_claim.holder(); }
 
     // The window that a later start brings to the front, with the box above
@@ -70,13 +70,12 @@ public Q_SLOTS:
 
 private:
     bool askOtherRun();
-    void offerOnBus();
 
     QString m_realPath;
     QString m_busKey;
     rt::FileClaim m_claim;
     QPointer<QWidget> m_window;
-    std::unique_ptr<QThread> m_busThread;
+    bool m_held = false;
 };
 
 } // namespace desktop
