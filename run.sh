@@ -25,12 +25,18 @@ for arg in "$@"; do
 done
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n qt6-wayland fonts-liberation2)
+packages+=(pkg-config libxcb1-dev)  # the end of the launcher's feedback on X11 (desktop/startup_feedback.cpp)
+# Boxes attached to their window under GNOME's compositor (desktop/attached_boxes.cpp): its shell
+# protocol, and the toolkit's native interface, which hands out the Wayland display and surfaces.
+packages+=(libwayland-dev libwayland-bin qt6-base-private-dev)
 if $with_tests; then
     packages+=(xvfb xauth xdotool openbox weston at-spi2-core python3-pyatspi dbus dbus-x11
                clang libclang-rt-14-dev llvm desktop-file-utils imagemagick dpkg-dev file
                x11-xkb-utils x11-utils python3 reuse clang-format appstream lintian
                orca speech-dispatcher qt6ct strace kwin-wayland
                libwayland-dev libwayland-bin wayland-protocols pkg-config libglib2.0-bin)
+    packages+=(python3-xlib)  # the X11 desktop's view of a launch: the startup messages on the root window
+    packages+=(gnome-shell)  # GNOME's compositor for the Wayland tests
 fi
 
 missing=()

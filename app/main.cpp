@@ -3,12 +3,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "application.h"
+#include "application_start.h"
+#include "attached_boxes.h"
+#include "bus_thread.h"
+#include "colour_scheme.h"
 #include "command_line.h"
 #include "data_file.h"
 #include "dialogs.h"
 #include "frm_termika.h"
 #include "program_setup.h"
 #include "recovery_copy.h"
+#include "session_end.h"
 #include "single_instance.h"
 
 #include <QApplication>
@@ -28,11 +33,12 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.answered)
         return commandLine.status;
-    const auto app = rt::openApplication(argc, argv, noDisplayMessage());
+    const auto app = desktop::openApplication(argc, argv, noDisplayMessage());
     // The application id: desktop file, icon, metainfo and the name on the
     // session bus all follow it.
     QApplication::setDesktopFileName(QStringLiteral(TERMIKA_APP_ID));
     setUpProgram();
+    desktop::attachBoxesToTheirWindow();
 
     // The start, in this order:
     // 1. The data file's name is fixed for the run: the file that is loaded
@@ -48,7 +54,7 @@ int main(int argc, char *argv[])
     // 4. The window's first activation loads the file, or offers the
     //    recovery copy a run left (frmTermika::daten_laden).
     fixDataFilePath();
-    rt::SingleInstance instance(dataFilePath());
+    desktop::SingleInstance instance(dataFilePath());
     if (!commandLine.anyway) {
         rt::FileClaim::Result claimed = instance.claim();
         if (claimed == rt::FileClaim::Result::Refused) {
@@ -64,6 +70,17 @@ int main(int argc, char *argv[])
             removeLeftovers();
     }
 
+    // On the session bus, beside the window's start: the desktop's colours
+    // first, which the first frame should show, then the run's own name, for
+    // which a later start waits. A run that only brought another window up
+    // never asks for the colours.
+    desktop::ColourScheme colours;
+    desktop::BusThread bus;
+    bus.add([&colours] { colours.readFromBus(); });
+    bus.add([&instance] { instance.offerOnBus(); });
+    bus.start();
     frmTermika form;
+    instance.setWindow(&form);
+    desktop::askBeforeSessionEnds(form);
     return rt::run(form);
 }

@@ -9,4 +9,5 @@ Q_LOGGING_CATEGORY(lcClaim, "termika.lock", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcCopy, "termika.copy", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSave, "termika.save", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcStart, "termika.start", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcBus, "termika.bus", QtWarningMsg)
 } // namespace rt

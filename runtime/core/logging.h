@@ -17,6 +17,9 @@
 //                with or without backup, a cut rewrite undone or kept,
 //                leftovers removed
 // termika.start  the start: the toolkit's German texts
+// termika.bus    the session bus: a run that cannot offer itself there,
+//                so that a second start says the file is open instead
+//                of bringing this window up
 //
 // A warning says that a guarantee was given up: a backup, a put-back, a
 // time of change, the German texts.
@@ -25,4 +28,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcClaim)
 Q_DECLARE_LOGGING_CATEGORY(lcCopy)
 Q_DECLARE_LOGGING_CATEGORY(lcSave)
 Q_DECLARE_LOGGING_CATEGORY(lcStart)
+Q_DECLARE_LOGGING_CATEGORY(lcBus)
 } // namespace rt

@@ -175,3 +175,10 @@ class EventLog:
 
     def since(self, mark):
         return self.read()[mark:]
+
+
+def extents(acc):
+    """(x, y, width, height) of acc within its window's client area: under
+    Wayland a program does not know where its window is on the screen."""
+    box = _fresh(acc).queryComponent().getExtents(_pyatspi.WINDOW_COORDS)
+    return box.x, box.y, box.width, box.height

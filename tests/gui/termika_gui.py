@@ -94,7 +94,7 @@ class Session:
         self.binary = os.path.abspath(binary)
         self.ordinary_user = ordinary_user
         self.kind = kind
-        self.wayland = kind in ("wayland", "kwin")
+        self.wayland = kind in ("wayland", "kwin", "gnome")
         self.accessibility = accessibility or self.wayland
         self.initial_data = data
         self.extra_env = dict(extra_env or {})
@@ -144,6 +144,10 @@ class Session:
                 self._start_weston()
             elif self.kind == "kwin":
                 self._start_kwin()
+            elif self.kind == "gnome":
+                # GNOME's compositor, headless (gnome_shell.py).
+                import gnome_shell
+                gnome_shell.start(self)
             else:
                 self._start_xvfb()
                 if self.kind == "x11-wm":
@@ -162,7 +166,8 @@ class Session:
 
     def __exit__(self, exc_type, exc, tb):
         if exc_type is not None and self.dir:
-            for log in ("termika.log", "openbox.log", "weston.log", "kwin.log", "at-spi.log", "xvfb.log"):
+            for log in ("termika.log", "openbox.log", "weston.log", "kwin.log", "gnome-shell.log", "at-spi.log",
+                        "xvfb.log"):
                 text = self._log(log)
                 if text:
                     sys.stderr.write("--- %s ---\n%s\n" % (log, text))

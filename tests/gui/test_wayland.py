@@ -15,9 +15,10 @@ its OK button's action.
 
 Under KWin, whose scripting tells where it put each window, every message
 box must be a child of the main window for the compositor (its transient
-parent) and stand centred over it: the first message of a run without a
-file, a confirmation, the save question and the question whether to
-restore the changes a killed run left.
+parent) and stand centred over it, hiding none of the window's buttons and
+options: the first message of a run without a file, a confirmation, the
+save question and the question whether to restore the changes a killed run
+left.
 
 Under KWin as well, a second start on the same file brings the first run's
 window to the front: a plain Wayland window (token_window) covers it and
@@ -36,7 +37,7 @@ import sys
 
 import accessible
 from gi.repository import GLib
-from termika_gui import STEP_TIMEOUT, Session, check, check_equal, file_bytes, main, wait_for
+from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -100,27 +101,84 @@ def smoke(binary):
         check_equal(s.data(), file_bytes(THREE + [(term, explanation)]), "contents of begriffe.txt")
 
 
+def client_offset(frame, window):
+    """Where the main window's client area begins inside the compositor's
+    frame of it: the frame's sides and bottom are alike, the title bar is on
+    top."""
+    _, _, width, height = accessible.extents(window)
+    side = (frame[2] - width) / 2
+    return frame[0] + side, frame[1] + frame[3] - height - side
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def check_controls_seen(s, pid, title, frame, box):
+    """The box hides none of the main window's buttons and options: a box
+    speaks of them ("Programm abbrechen", the modes), and its user must see
+    them to answer it."""
+    app = accessible.application(s.env, pid)
+    # The first box bears the window's title as well.
+    window = next((w for name, w in accessible.windows(app) if name == "Termika" and accessible.role(w) == "frame"),
+                  None)
+    check(window is not None, "no window Termika beside the message %r" % title)
+    x0, y0 = client_offset(frame, window)
+    for control in accessible.find_all(window, "push button") + accessible.find_all(window, "radio button"):
+        x, y, w, h = accessible.extents(control)
+        check(not overlap((x0 + x, y0 + y, w, h), box), "message %r hides %r" % (title, control.name))
+
+
+def offset_from_centre(main_frame, box_frame):
+    (x, y, w, h), (bx, by, bw, bh) = main_frame, box_frame
+    return abs(bx + bw / 2 - (x + w / 2)), abs(by + bh / 2 - (y + h / 2))
+
+
 def check_over_window(s, pid, title):
-    """The box title of the program pid is KWin's child of the main window
-    and centred over it; returns both frames."""
+    """The box title of the program pid is the compositor's child of the
+    main window and centred over it, and hides none of its buttons and
+    options; returns both frames."""
     def probe():
-        windows = [w for w in s.compositor_windows() if w["pid"] == pid]
+        # A window the compositor has not mapped yet has no size.
+        windows = [w for w in s.compositor_windows() if w["pid"] == pid and w["frame"][2] > 0]
         main_windows = [w for w in windows if w["caption"] == "Termika" and w["parent"] is None]
         boxes = [w for w in windows if w["parent"] is not None or w["caption"] != "Termika"]
         return (main_windows[0], boxes) if main_windows and boxes else None
-    main_window, boxes = wait_for("the message box %r in KWin" % title, probe)
+    main_window, boxes = wait_for("the message box %r in the compositor" % title, probe)
     check_equal([(b["parent"], b["parentPid"]) for b in boxes], [("Termika", pid)],
                 "parent window of the message %r" % title)
-    (x, y, w, h), (bx, by, bw, bh) = main_window["frame"], boxes[0]["frame"]
-    offset = (abs(bx + bw / 2 - (x + w / 2)), abs(by + bh / 2 - (y + h / 2)))
-    check(offset[0] <= 2 and offset[1] <= 2, "message %r not over the window %r: %r" % (title, main_window["frame"],
-                                                                                       boxes[0]["frame"]))
+    # A compositor may settle a new box in more than one step.
+    seen = [(main_window, boxes)]
+
+    def centred():
+        seen.append(probe() or seen[-1])
+        main, (box, *_) = seen[-1]
+        return all(d <= 2 for d in offset_from_centre(main["frame"], box["frame"]))
+    try:
+        wait_for("the message %r centred over the window" % title, centred, timeout=5)
+    except GuiTestFailure:
+        pass
+    main_window, boxes = seen[-1]
+    check(all(d <= 2 for d in offset_from_centre(main_window["frame"], boxes[0]["frame"])),
+          "message %r not over the window %r: %r" % (title, main_window["frame"], boxes[0]["frame"]))
+    check_controls_seen(s, pid, title, main_window["frame"], boxes[0]["frame"])
     print("%s: window %r, message %r" % (title, main_window["frame"], boxes[0]["frame"]))
     return main_window["frame"], boxes[0]["frame"]
 
 
-def boxes_over_window(binary):
-    with Session(binary, "kwin") as s:
+def commit_over_window(s, app, window):
+    """Takes Igel into the table: its confirmation must stand over the window."""
+    for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
+        accessible.find(window, name, "text").queryEditableText().setTextContents(text)
+    press(window, "Erfasste Daten übernehmen")
+    box, title, texts = message_box(app)
+    check_over_window(s, s.app.pid, texts[0])
+    press(box, "OK")
+    wait_closed(app, title)
+
+
+def boxes_over_window(binary, kind="kwin"):
+    with Session(binary, kind) as s:
         # No file yet: the first box comes right after the window is shown.
         s.start()
         app = accessible.application(s.env, s.app.pid)
@@ -131,13 +189,7 @@ def boxes_over_window(binary):
         wait_closed(app, title)
 
         window = wait_for("the window", lambda: dict(accessible.windows(app)).get("Termika"))
-        for name, text in (("Begriff", "Igel"), ("Erklärung", "stachlig")):
-            accessible.find(window, name, "text").queryEditableText().setTextContents(text)
-        press(window, "Erfasste Daten übernehmen")
-        box, title, texts = message_box(app)
-        check_over_window(s, s.app.pid, texts[0])
-        press(box, "OK")
-        wait_closed(app, title)
+        commit_over_window(s, app, window)
 
         press(window, "Ende")
         box, title, texts = message_box(app)

@@ -11,6 +11,7 @@
 #include "single_instance.h"
 #include "work_dir.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/wait.h>
@@ -22,9 +23,9 @@ const QString Lock = QStringLiteral(".begriffe.txt.lock");
 using Result = rt::FileClaim::Result;
 
 // Claims the file of the current directory.
-std::unique_ptr<rt::SingleInstance> claimHere(Result *result)
+std::unique_ptr<desktop::SingleInstance> claimHere(Result *result)
 {
-    auto instance = std::make_unique<rt::SingleInstance>(rt::resolveDrivePath(QStringLiteral("a:begriffe.txt")));
+    auto instance = std::make_unique<desktop::SingleInstance>(rt::resolveDrivePath(QStringLiteral("a:begriffe.txt")));
     *result = instance->claim();
     return instance;
 }
@@ -42,6 +43,7 @@ private slots:
     void lockOfARunThatIsGone_data();
     void lockOfARunThatIsGone();
     void linkThatLoops();
+    void saysWhenNotOnTheBus();
 };
 
 void TestSingleInstance::secondClaimRefused_data()
@@ -196,6 +198,21 @@ void TestSingleInstance::linkThatLoops()
     QCOMPARE(claimed, Result::Held);
     QVERIFY(dir.exists(Lock));
     QCOMPARE(dialogs.shown, QList<ScriptedDialogs::Shown>());
+}
+
+void TestSingleInstance::saysWhenNotOnTheBus()
+{
+    // A run that holds the file but cannot offer itself on the bus says so:
+    // a second start will tell the user the file is open instead of
+    // bringing this window up.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/termika-bus");
+    WorkDir dir;
+    Result claimed = Result::Refused;
+    const auto instance = claimHere(&claimed);
+    QCOMPARE(claimed, Result::Held);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^no session bus: a second start on .* cannot bring")));
+    instance->offerOnBus();
 }
 
 int main(int argc, char *argv[])

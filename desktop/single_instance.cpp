@@ -4,9 +4,10 @@
 
 #include "single_instance.h"
 
-#include "application.h"
+#include "application_start.h"
 #include "companion_file.h"
-#include "form.h"
+#include "logging.h"
+#include "startup_feedback.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -14,11 +15,13 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QThread>
+#include <QWidget>
 
 #include <sys/stat.h>
 
-namespace rt {
+namespace desktop {
 
 namespace {
 
@@ -61,7 +64,7 @@ QVariantMap platformData()
 
 SingleInstance::SingleInstance(const QString &dataFile, QObject *parent)
     : QObject(parent)
-    , m_realPath(realFilePath(dataFile))
+    , m_realPath(rt::realFilePath(dataFile))
     , m_claim(m_realPath)
 {
     // The same file under another name (a hard link in another folder) is
@@ -69,14 +72,8 @@ SingleInstance::SingleInstance(const QString &dataFile, QObject *parent)
     // made has only its path.
     struct stat st = {};
     m_busKey = ::stat(QFile::encodeName(m_realPath).constData(), &st) == 0
-                   ? fileKey(QStringLiteral("inode %1 %2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)))
-                   : fileKey(m_realPath);
-}
-
-SingleInstance::~SingleInstance()
-{
-    if (m_busThread)
-        m_busThread->wait();
+                   ? rt::fileKey(QStringLiteral("inode %1 %2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)))
+                   : rt::fileKey(m_realPath);
 }
 
 QString SingleInstance::serviceName() const
@@ -93,16 +90,16 @@ QString SingleInstance::objectPath()
     return path;
 }
 
-FileClaim::Result SingleInstance::claim()
+rt::FileClaim::Result SingleInstance::claim()
 {
-    const FileClaim::Result result = m_claim.take();
-    if (result == FileClaim::Result::Held) {
-        // Reaching the bus takes a few milliseconds that the window's start
-        // need not wait for; calls to Activate still arrive in this thread.
-        m_busThread.reset(QThread::create([this] { offerOnBus(); }));
-        m_busThread->start();
-    }
+    const rt::FileClaim::Result result = m_claim.take();
+    m_held = result == rt::FileClaim::Result::Held;
     return result;
+}
+
+void SingleInstance::setWindow(QWidget *window)
+{
+    m_window = window;
 }
 
 bool SingleInstance::bringOtherRunToFront()
@@ -134,20 +131,38 @@ bool SingleInstance::askOtherRun()
 
 void SingleInstance::offerOnBus()
 {
-    if (!bus().isConnected())
+    if (!m_held)
         return;
-    if (bus().registerObject(objectPath(), this, QDBusConnection::ExportScriptableSlots))
-        bus().registerService(serviceName());
+    // Without the name a later start cannot find this run, and tells the
+    // user that the file is open instead of bringing this window up.
+    if (!bus().isConnected()) {
+        qCWarning(rt::lcBus) << "no session bus: a second start on" << m_realPath << "cannot bring this window up";
+        return;
+    }
+    if (!bus().registerObject(objectPath(), this, QDBusConnection::ExportScriptableSlots)) {
+        qCWarning(rt::lcBus) << "object" << objectPath() << "not registered:" << bus().lastError().message();
+        return;
+    }
+    if (!bus().registerService(serviceName()))
+        qCWarning(rt::lcBus) << "bus name" << serviceName() << "not registered:" << bus().lastError().message();
 }
 
 void SingleInstance::Activate(const QVariantMap &platformData)
 {
+    const QString token = platformData.value(QLatin1String(ActivationToken)).toString();
+    const QString startupId = platformData.value(QLatin1String(StartupId)).toString();
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    // The launcher's feedback (a busy cursor, a spinning entry) waits for a
+    // window with the startup id; on X11 the id is used up here. Under
+    // Wayland the startup id is an activation token by another name, and
+    // GNOME's shell hands a program it starts only that one.
+    if (!wayland && !startupId.isEmpty())
+        endStartupFeedback(startupId.toUtf8());
+
     // The window, and above it an open message box, which holds the input.
     QWidgetList windows;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<Form *>(w) && w->isVisible())
-            windows.prepend(w);
-    }
+    if (m_window && m_window->isVisible())
+        windows.append(m_window);
     if (QWidget *modal = QApplication::activeModalWidget())
         windows.append(modal);
     if (windows.isEmpty())
@@ -160,9 +175,9 @@ void SingleInstance::Activate(const QVariantMap &platformData)
     // out; the toolkit takes it from the environment for the next activation,
     // once. It goes to the box where there is one, which holds the input and
     // comes up with its parent.
-    const QString token = platformData.value(QLatin1String(ActivationToken)).toString();
-    if (!token.isEmpty())
-        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    const QString activation = !token.isEmpty() ? token : wayland ? startupId : QString();
+    if (!activation.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activation.toUtf8());
     windows.last()->activateWindow();
 }
 
@@ -176,4 +191,4 @@ void SingleInstance::ActivateAction(const QString &actionName, const QVariantLis
     sendErrorReply(QDBusError::NotSupported, QStringLiteral("Termika hat keine Aktion %1").arg(actionName));
 }
 
-} // namespace rt
+} // namespace desktop

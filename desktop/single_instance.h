@@ -8,14 +8,13 @@
 
 #include <QDBusContext>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
-#include <memory>
+class QWidget;
 
-class QThread;
-
-namespace rt {
+namespace desktop {
 
 // One editor per data file. The first run claims the file (FileClaim) and
 // offers itself on the session bus under a name made from the file's inode
@@ -25,9 +24,11 @@ namespace rt {
 // On the bus the run is a desktop application like any other: it serves
 // org.freedesktop.Application on the object path of the application id (the
 // desktop file name), under the well-known name of that id with one more
-// element for the file. The later start hands over the launcher's
-// activation token, without which a Wayland compositor lets no window come
-// to the front.
+// element for the file. The later start hands over what its launcher gave
+// it for the window it would have opened: an activation token, without
+// which a Wayland compositor lets no window come to the front, or a startup
+// id, which on X11 ends the launcher's feedback and on Wayland is a token
+// as well.
 class SingleInstance : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -35,11 +36,18 @@ class SingleInstance : public QObject, protected QDBusContext
 
 public:
     explicit SingleInstance(const QString &dataFile, QObject *parent = nullptr);
-    ~SingleInstance() override;
 
-    // Takes the file; a run that holds it offers itself on the bus.
-    FileClaim::Result claim();
-    const ClaimHolder &holder() const { return m_claim.holder(); }
+    // Takes the file.
+    rt::FileClaim::Result claim();
+    // A run that holds the file offers itself on the bus; called in the
+    // bus's own thread (BusThread), calls to Activate still arrive in the
+    // program's.
+    void offerOnBus();
+    const rt::ClaimHolder &holder() const { return m_claim.holder(); }
+
+    // The window that a later start brings to the front, with the box above
+    // it where one is open.
+    void setWindow(QWidget *window);
 
     // Asks the run that holds the file to come to the front; true when it
     // did. A run that started at the same moment may not be on the bus yet,
@@ -62,12 +70,12 @@ public Q_SLOTS:
 
 private:
     bool askOtherRun();
-    void offerOnBus();
 
     QString m_realPath;
     QString m_busKey;
-    FileClaim m_claim;
-    std::unique_ptr<QThread> m_busThread;
+    rt::FileClaim m_claim;
+    QPointer<QWidget> m_window;
+    bool m_held = false;
 };
 
-} // namespace rt
+} // namespace desktop
