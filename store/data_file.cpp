@@ -108,7 +108,7 @@ void readTable(const QString &path, RecordTable &table, rt::InputFile::Owner own
     file.close();
 }
 
-void writeTable(const QString &path, const RecordTable &table, rt::OutputFile::Kind kind)
+bool writeTable(const QString &path, const RecordTable &table, rt::OutputFile::Kind kind)
 {
     rt::OutputFile file(path, kind);
     const rt::Integer last = table.anzahl;
@@ -116,7 +116,7 @@ void writeTable(const QString &path, const RecordTable &table, rt::OutputFile::K
         file.writeField(table.daten(k).begriff.text());
         file.writeField(table.daten(k).erklaerung.text());
     }
-    file.close();
+    return file.close();
 }
 
 } // namespace
@@ -138,11 +138,11 @@ void readDataFile(RecordTable &table)
     readTable(rt::followLinks(dataFilePath()), table, rt::InputFile::Owner::Anyone);
 }
 
-void writeDataFile(const RecordTable &table)
+bool writeDataFile(const RecordTable &table)
 {
     // The program's own attempt, failed or not, is no other program's
     // change: a rewrite that failed put the old contents back, with a new
     // time of change.
     const auto remember = qScopeGuard([] { rememberDataFileState(); });
-    writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
+    return writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
 }

@@ -20,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcCopy, "termika.copy", QtWarningMsg)
 
 namespace {
@@ -120,12 +122,16 @@ void removeRecoveryCopy()
         rt::removeOwnFile(place);
 }
 
-void removeLeftovers()
-{
-    rt::removeLeftoversOfSaves(dataFilePath(), placesToFind());
+namespace {
+rt::CutRewrite g_cutRewrite;
 }
 
-QString leftOldContents()
+void removeLeftovers()
 {
-    return rt::keptOldContents(realDataFilePath());
+    g_cutRewrite = rt::removeLeftoversOfSaves(dataFilePath(), placesToFind());
+}
+
+rt::CutRewrite takeCutRewriteFound()
+{
+    return std::exchange(g_cutRewrite, rt::CutRewrite());
 }

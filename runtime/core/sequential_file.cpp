@@ -176,7 +176,7 @@ OutputFile::OutputFile(const QString &path, Kind kind)
         m_open = true;
         return;
     }
-    writableTarget(path);
+    m_path = writableTarget(path);
     m_open = true;
 }
 
@@ -189,15 +189,15 @@ void OutputFile::writeField(const QString &field)
     m_contents += "\"\r\n";
 }
 
-void OutputFile::close()
+bool OutputFile::close()
 {
     if (!m_open)
         raiseError(err::PathFileAccessError);
     m_open = false;
-    if (m_kind == Kind::OwnFile)
-        writeOwnFileContents(m_path, m_contents);
-    else
-        replaceFileContents(m_path, m_contents);
+    if (m_kind == Kind::DataFile)
+        return replaceFileContents(m_path, m_contents);
+    writeOwnFileContents(m_path, m_contents);
+    return true;
 }
 
 } // namespace rt
