@@ -14,10 +14,11 @@
 #      module that is unloaded before the leak check runs, where no
 #      suppression can name it; the power-cut check looks at the order of
 #      file-system calls, which is the same in both builds;
-#   3. the loader's libFuzzer target for a bounded time, about a minute
-#      (build-fuzz/, clang), its executions and coverage reported at the end.
+#   3. the loader's libFuzzer target for a bounded time, about a minute, and
+#      the one of the start's recognition of a cut rewrite for 45 s
+#      (build-fuzz/, clang), their executions and coverage reported at the end.
 # Every step runs even when an earlier one failed; the exit status tells
-# whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time. The
+# whether all passed. TERMIKA_FUZZ_SECONDS changes the loader's fuzzing time. The
 # build directories are configured from CMakePresets.json (default, asan,
 # fuzz); each step says when it starts and how long it took.
 set -euo pipefail
@@ -91,31 +92,40 @@ else
     failed+=("sanitizer build")
 fi
 
-if build_dir "$fuzz" fuzz_loader fuzz; then
-    step "Fuzzing the loader for ${fuzz_seconds} s"
-    # New inputs go to the working corpus, which grows from run to run; the
-    # seed corpus in the source tree is only read.
-    mkdir -p "$fuzz/corpus" "$fuzz/crashes"
-    log="$fuzz/fuzz.log"
-    # Inputs up to a little more than the field reader's 64 KiB cap on a
-    # field, which one seed goes beyond.
-    if "$fuzz/tests/fuzz/fuzz_loader" -max_total_time="$fuzz_seconds" -max_len=72000 -timeout=10 \
+# Fuzzes one target for a bounded time: new inputs go to its working
+# corpus, which grows from run to run; its seed corpus in the source tree
+# is only read.
+fuzz_target() {
+    local name="$1" seconds="$2" max_len="$3" seeds="$4"
+    step "Fuzzing ${name#fuzz_} for ${seconds} s"
+    mkdir -p "$fuzz/corpus-$name" "$fuzz/crashes"
+    local log="$fuzz/$name.log"
+    if "$fuzz/tests/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$fuzz/crashes/" \
-        "$fuzz/corpus" "$here/tests/fuzz/corpus" >"$log" 2>&1; then
+        "$fuzz/corpus-$name" "$seeds" >"$log" 2>&1; then
+        local done_line execs rate cov ft corp
         done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
         execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
         rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
         cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")"
         ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")"
         corp="$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$done_line")"
-        echo "fuzz_loader: ${execs} executions (${rate}/s), coverage ${cov} edges, ${ft} features, corpus ${corp}, no faults"
+        echo "$name: ${execs} executions (${rate}/s), coverage ${cov} edges, ${ft} features, corpus ${corp}, no faults"
     else
         tail -n 60 "$log"
-        echo "fuzz_loader found a fault; the input is in $fuzz/crashes/, the whole log in $log;" \
-            "ASAN_OPTIONS=malloc_context_size=30 $fuzz/tests/fuzz/fuzz_loader INPUT replays it with the allocation's stack"
-        failed+=("fuzzing")
+        echo "$name found a fault; the input is in $fuzz/crashes/, the whole log in $log;" \
+            "ASAN_OPTIONS=malloc_context_size=30 $fuzz/tests/fuzz/$name INPUT replays it with the allocation's stack"
+        failed+=("fuzzing ${name#fuzz_}")
     fi
     step_done
+}
+
+if build_dir "$fuzz" fuzz_loader fuzz && build_dir "$fuzz" fuzz_cut_rewrite fuzz; then
+    # Inputs up to a little more than the field reader's 64 KiB cap on a
+    # field, which one seed goes beyond.
+    fuzz_target fuzz_loader "$fuzz_seconds" 72000 "$here/tests/fuzz/corpus"
+    # Old and new contents up to 4 KiB each and the script of the cut.
+    fuzz_target fuzz_cut_rewrite 45 12000 "$here/tests/fuzz/corpus_cut_rewrite"
 else
     failed+=("fuzzer build")
 fi

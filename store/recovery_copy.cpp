@@ -89,6 +89,8 @@ QString putRecoveryCopyAside()
     if (rt::statName(aside, &st)
         || ::rename(QFile::encodeName(place).constData(), QFile::encodeName(aside).constData()) != 0)
         return QString();
+    // Needless under the power-cut check's model: a damaged copy that comes
+    // back is offered again, found damaged and put aside again.
     rt::syncDirectory(QFileInfo(place).absolutePath());
     qCInfo(lcCopy) << "damaged copy moved to" << aside;
     return aside;

@@ -16,10 +16,11 @@ namespace rt {
 // may make a new size durable before the bytes in it, or the bytes before
 // the size; a put-back that is cut short in turn leaves the same kind of
 // mix again. So every byte is taken one by one: it is the old contents'
-// byte at that offset, the written contents' byte, or, past the old end, a
-// zero of a size that came before its bytes; and the file may end anywhere
-// up to the longer of the two. Linear in the sizes, so that no file on disk
-// can stall the start.
+// byte at that offset, the written contents' byte, or, past the end of the
+// shorter of the two, a zero of a size that came before its bytes (a put-
+// back that grows a shrunk file back is such a write too); and the file may
+// end anywhere up to the longer of the two. Linear in the sizes, so that no
+// file on disk can stall the start.
 bool leftByCutRewrite(const QByteArray &now, const QByteArray &old, const QByteArray &written);
 
 } // namespace rt

@@ -126,7 +126,11 @@ QList<RewriteRecord> rewriteRecords(const QString &target)
 }
 
 // The new contents go first and the old ones after them, so that an old
-// copy always has its new one beside it. The record written, or none.
+// copy always has its new one beside it. The record written, or none. The
+// directory's sync after the new copy's rename is one that the power-cut
+// check shows needless: the old copy's rename into the same directory comes
+// next and is synced, a directory's entries are kept in order, and a new
+// copy without its old one is removed unread.
 std::optional<RewriteRecord> keepBothContents(const QString &target, const QByteArray &old, const QByteArray &bytes,
                                               const struct timespec &modified)
 {

@@ -14,10 +14,12 @@ answered Ja and, in a second start, Nein, and the files and what the window
 loaded are checked.
 
 The model of the file system:
-- a file's data operations (writes, truncations) form one stream; a
-  directory's name operations (create, mkdir, rename, link, unlink) another;
-- fsync or fdatasync of a file or directory makes its own stream durable up
-  to that call, and nothing else;
+- a file's data operations (writes, truncations) form one stream; its
+  owner, group and mode (fchown, fchmod) another; a directory's name
+  operations (create, mkdir, rename, link, unlink) another;
+- fsync of a file or directory makes its own streams durable up to that
+  call, and nothing else; fdatasync makes a file's data durable, not its
+  owner, group and mode;
 - a new directory exists only while its parent's stream keeps its mkdir: it
   needs its parent's fsync as well as its own;
 - after a crash each stream keeps some prefix of its operations at least as
@@ -26,11 +28,27 @@ The model of the file system:
   one byte short, and just inside the bytes it changes in the file (after
   the first changed byte, before the last); a cut at 0 bytes is the shorter
   prefix;
-- a rename is atomic: it is kept whole or not at all.
+- a rename is atomic: it is kept whole or not at all;
+- a file's time of last change is the moment of its last kept change of
+  bytes, so that of two copies the later one is the newer.
+That is the ordered disk (--disk ordered). The weak disk (--disk weak)
+keeps in part also: any write of a file since its last sync, those after
+it in the stream whole (a truncation made durable before the write ahead
+of it); of that write any subset of its sectors (crash_model.SECTOR, 64
+bytes, scaled down to the test's small files so that a write spans
+several), with the file's end where a write past it leaves it: the new
+size first (zeros where sectors are missing), at the last kept sector, or
+the old end. Both disks run in one test; a tree that both give is started
+once.
 A crash point is the moment after each recorded call (and before the
 first); every point is tried. The states of a point are the combinations of
 every stream's possible prefixes. Bounds: a cut write is cut at the five
-places above only; and where a point has more combinations than
+places above only; on the weak disk, a write of more than four sectors
+keeps every single sector, all but one, every prefix and suffix and every
+other sector, not every subset, and only files that the run never renames
+into place are varied so (the others are synced before their rename, and
+their states before it differ only in a temporary's bytes that the start
+removes unread); and where a point has more combinations than
 crash_model.COMBINATION_LIMIT (256), each stream is varied alone while all
 others stay at their full prefix, and again while they stay at their
 durable one (with the program's syncs no sequence below comes near it: a
@@ -44,7 +62,11 @@ question comes, again with Nein):
 - begriffe.txt holds whole contents, byte for byte, whatever the start did
   to it: while a save runs, the contents it replaces, any whole contents
   since or the next; once the save has ended the program, the contents that
-  no crash there can undo or later ones;
+  no crash there can undo or later ones; inside another program's own
+  write (a foreign step) the file is that program's, and a start that finds
+  it torn is no fault of this one;
+- begriffe.txt keeps its mode, owner and group (those the recorded run
+  leaves it with);
 - every file the program puts in place by a rename (the recovery copy, the
   backup) is absent or holds contents that it had whole at a rename, and Ja
   loads a whole table that a run wrote;
@@ -60,10 +82,14 @@ a change is a recovery copy, while saving a backup; one created exclusively
 and never renamed is a lock.
 
 Usage: crash_states.py --driver crash_run --shim fault_shim.so
-       [--strace strace] SEQUENCE
-Prints the crash points, the states (per point, summed), the distinct trees
-among them and how many of those violate a check; exits 1 on a violation,
-2 when the run cannot be recorded or modelled.
+       [--strace strace] [--disk ordered|weak|both] [--first]
+       [--list-syncs | --skip-sync N] SEQUENCE
+Prints per disk the crash points, the states (per point, summed), the
+distinct trees among them and how many of those violate a check; exits 1
+on a violation, 2 when the run cannot be recorded or modelled, 77 when the
+sequence needs root. --list-syncs and --skip-sync N serve the self-test
+(self_test.py): the recorded run's syncs, and the check with its Nth sync
+dropped by the fault shim.
 """
 
 import argparse
@@ -142,6 +168,9 @@ SEQUENCES = {
                                link=True, state="blocked", steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
     "deep_state": dict(doc="the state directory three levels deep, made at the first commit",
                        closed=True, ordinary=True, state="deep", steps="add Haus|Gebäude;delete Zebra;save"),
+    "copy_in_state_directory": dict(doc="save by rename while the copy lies in the state directory (another "
+                                        "user's file has its name beside begriffe.txt)",
+                                    planted=True, steps="add Haus|Gebäude;change Zebra|Tier mit Streifen;save"),
     "copy_moves": dict(doc="a copy that moves between its places (the directory closed, then open again)",
                        ordinary=True,
                        steps="add Haus|Gebäude;datadir 555;add Kiwi|Beere;datadir 755;change Apfel|Baumfrucht;save"),
@@ -373,6 +402,13 @@ def prepare(tree, seq, shim):
     path = os.path.join(tree.data, "begriffe.txt")
     if seq.get("shared") and os.geteuid() != 0:
         raise Skipped("needs root: a file of another user's that the group shares")
+    if seq.get("planted"):
+        if os.geteuid() != 0:
+            raise Skipped("needs root: a file of another user's under the copy's name")
+        planted = os.path.join(tree.data, ".begriffe.txt.ungespeichert")
+        with open(planted, "xb") as f:
+            f.write(b"x")
+        os.chown(planted, DAEMON, DAEMON)
     if seq.get("state") == "blocked":
         with open(os.path.join(tree.fs, "blocked"), "xb"):
             pass
@@ -420,7 +456,12 @@ def check_sequence(name, args, disks):
         rec = Recording(tree)
         trace = os.path.join(tree.reports, "calls.txt")
         prefix = [args.strace, "-f", "-qq", "-y", "-xx", "-s", "1048576", "-e", "trace=" + TRACED, "-o", trace]
-        env, report = tree.env(seq.get("restore", "yes"), seq["steps"])
+        # The self-test's run: one sync of the program's dropped.
+        dropped = None
+        if args.skip_sync:
+            dropped = {"TERMIKA_FAULT_CALL": "sync", "TERMIKA_FAULT_ACTION": "skip",
+                       "TERMIKA_FAULT_NTH": str(args.skip_sync), "TERMIKA_FAULT_MATCH": tree.fs}
+        env, report = tree.env(seq.get("restore", "yes"), seq["steps"], dropped, args.shim)
         proc = subprocess.run(prefix + tree.command(), cwd=tree.data, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=RUN_TIMEOUT)
         rec.feed(strace_calls(trace), report)
@@ -429,6 +470,10 @@ def check_sequence(name, args, disks):
                           (rec.markers, proc.stdout.decode("utf-8", "replace")[-2000:]))
         if args.verbose:
             dump(rec)
+        if args.list_syncs:
+            for n, (call, label, phase) in enumerate(sync_sites(rec), 1):
+                print("sync %d\t%s\t%s\t%s" % (n, call, phase, label))
+            return True
         tables = [parse_table(v) for _, k, v in rec.markers if k == "table"]
         versions = rec.versions
         data_rel = os.path.relpath(rec.data_path, tree.fs)
@@ -469,6 +514,10 @@ def check_sequence(name, args, disks):
                 for exp in entry["points"]:
                     for p in violations(exp, entry["state"], outcomes, rec, tree):
                         problems.append("point %d: %s" % (exp.point, p))
+                if problems and args.first:
+                    sys.stderr.write("violated (%s disk): %s\n  %s\n" % (disk, name, sorted(problems)[0]))
+                    print("| %s | %s | %d | - | - | at least 1 |" % (seq["doc"], disk, points))
+                    return False
                 if problems:
                     violating += 1
                     if shown < 8:
@@ -483,6 +532,44 @@ def check_sequence(name, args, disks):
         return ok
     finally:
         tree.close()
+
+
+def name_kind(name):
+    for suffix, kind in ((".alt", ".alt"), (".neu", ".neu"), (".ungespeichert", "the copy"),
+                         (".beschaedigt", "the copy put aside"), (".lock", "the lock"), (".fremd", "another's file")):
+        if name.endswith(suffix):
+            return kind
+    if ".termika-" in name:
+        return "a temporary"
+    return name
+
+
+def sync_sites(rec):
+    """Each sync of the recorded run: (call, what it makes durable, phase)."""
+    data = {rec._lookup(rec.data_path)[2]} | {n for n, _ in enumerate(rec.nodes)
+                                              if rec.initial.get(n) and rec.initial[n][0] == rec.initial_data
+                                              and rec.nodes[n].kind == "file" and rec.initial_data is not None}
+    last = {}
+    for op in rec.ops:
+        stream = op["stream"]
+        if op["kind"] != "sync":
+            last[stream] = op
+            continue
+        kind, node = stream
+        if kind == "d":
+            before = last.get(stream)
+            what = {"rename": lambda o: "the directory after a rename to " + name_kind(o["new"]),
+                    "unlink": lambda o: "the directory after removing " + name_kind(o["name"]),
+                    "mkdir": lambda o: "the parent after making a directory",
+                    "create": lambda o: "the directory after creating " + name_kind(o["name"])}
+            label = what[before["kind"]](before) if before and before["kind"] in what else "the directory"
+        elif node in rec.renamed_nodes:
+            label = "a temporary before its rename to " + name_kind(rec.rename_target[node])
+        elif node in data:
+            label = "begriffe.txt"
+        else:
+            label = "a file"
+        yield op["call"], label, op["phase"]
 
 
 def dump(rec):
@@ -514,6 +601,9 @@ def main():
     parser.add_argument("--shim", required=True)
     parser.add_argument("--strace", default="strace")
     parser.add_argument("--verbose", action="store_true", help="the recorded operations on stderr")
+    parser.add_argument("--list-syncs", action="store_true", help="only list the recorded run's syncs")
+    parser.add_argument("--skip-sync", type=int, metavar="N", help="drop the Nth sync of the recorded run")
+    parser.add_argument("--first", action="store_true", help="stop at the first violating tree")
     parser.add_argument("--disk", choices=("ordered", "weak", "both"), default="both",
                         help="the file system's model (see above); both share the starts of equal trees")
     parser.add_argument("sequence", choices=sorted(SEQUENCES))

@@ -144,6 +144,7 @@ class Recording:
         self.fds = {}
         self.renamed_into = {}   # name path -> list of contents whole at a rename
         self.renamed_nodes = set()
+        self.rename_target = {}
         self.phase = "start"
         self.roles = {}
         self.data_path = os.path.join(tree.data, "begriffe.txt")
@@ -367,12 +368,13 @@ class Recording:
         if not f:
             return
         node = f["node"]
+        call = "fdatasync" if data_only else "fsync"
         if self.nodes[node].kind == "dir":
-            self._op("sync", ("d", node))
+            self._op("sync", ("d", node), call=call)
         else:
             # fdatasync makes the bytes and the size durable, not the owner,
             # group and mode.
-            self._op("sync", ("f", node), also=[] if data_only else [("m", node)])
+            self._op("sync", ("f", node), call=call, also=[] if data_only else [("m", node)])
 
     def _fdatasync(self, args, result):
         self._fsync(args, result, data_only=True)
@@ -423,6 +425,7 @@ class Recording:
             self.roles[dst_path] = {"commit": "copy", "save": "backup"}.get(self.phase, "other")
         self.renamed_into.setdefault(dst_path, []).append(bytes(self.nodes[node].data))
         self.renamed_nodes.add(node)
+        self.rename_target[node] = new
 
     def _unlink(self, args, result):
         self._unlinked(os.path.join(self.tree.data, os.fsdecode(string_arg(args[0]))))

@@ -46,7 +46,9 @@ void TestCutRewrite::recognised_data()
     QTest::newRow("cut short below both") << old << longer << old.left(3) << true;
     QTest::newRow("empty old contents, half the new ones") << QByteArray() << longer << longer.left(7) << true;
     QTest::newRow("a byte of neither") << old << longer << QByteArray(old).replace(3, 1, "x") << false;
-    QTest::newRow("a zero inside the old contents") << old << shorter << old.left(20) + '\0' + old.mid(21) << false;
+    QTest::newRow("shrunk, then a put-back's size kept before its bytes")
+        << old << shorter << shorter + QByteArray(old.size() - shorter.size(), '\0') << true;
+    QTest::newRow("a zero inside both") << old << shorter << old.left(5) + '\0' + old.mid(6) << false;
     QTest::newRow("longer than both") << old << longer << longer + "x" << false;
     QTest::newRow("zeros past the end of both") << old << shorter << old + QByteArray(2, '\0') << false;
 }
