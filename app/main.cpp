@@ -50,9 +50,11 @@ int main(int argc, char *argv[])
     //    is claimed again; otherwise the user is told who holds it and how
     //    to open it anyway (--trotzdem, which skips the claim).
     // 3. Only under Held, when no other run can be in the middle of a save:
-    //    the clean-up of what cut saves left.
-    // 4. The window's first activation loads the file, or offers the
-    //    recovery copy a run left (frmTermika::daten_laden).
+    //    the clean-up of what cut saves left. It alone settles a rewrite in
+    //    place that was cut short, and keeps what it found and did.
+    // 4. The window's first activation tells that where the user must know
+    //    it, then loads the file, or offers the recovery copy a run left
+    //    (frmTermika::daten_laden).
     fixDataFilePath();
     desktop::SingleInstance instance(dataFilePath());
     if (!commandLine.anyway) {

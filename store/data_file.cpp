@@ -114,7 +114,7 @@ void readTable(const QString &path, RecordTable &table, rt::FileOwner owner)
     file.close();
 }
 
-void writeTable(const QString &path, const RecordTable &table, rt::FileOwner owner)
+bool writeTable(const QString &path, const RecordTable &table, rt::FileOwner owner)
 {
     rt::OutputFile file(path, owner);
     const rt::Integer last = table.anzahl;
@@ -122,7 +122,7 @@ void writeTable(const QString &path, const RecordTable &table, rt::FileOwner own
         file.writeField(table.daten(k).begriff.text());
         file.writeField(table.daten(k).erklaerung.text());
     }
-    file.close();
+    return file.close();
 }
 
 } // namespace
@@ -144,7 +144,7 @@ void readDataFile(RecordTable &table)
     readTable(rt::followLinks(dataFilePath()), table, rt::FileOwner::Anyone);
 }
 
-void writeDataFile(const RecordTable &table)
+bool writeDataFile(const RecordTable &table)
 {
     // The program's own attempt, failed or not, is no other program's
     // change: a replacement may have given the file a new inode, and a
@@ -152,5 +152,5 @@ void writeDataFile(const RecordTable &table)
     // change (where the old one could not be put back) or, where even the
     // old contents could not be, with part of the new ones.
     const auto remember = qScopeGuard([] { rememberDataFileState(); });
-    writeTable(dataFilePath(), table, rt::FileOwner::Anyone);
+    return writeTable(dataFilePath(), table, rt::FileOwner::Anyone);
 }

@@ -25,8 +25,10 @@ extern const char *const DataFileName;
 void readDataFile(RecordTable &table);
 
 // Rewrites the file from records 1..anzahl. On failure the old file stays
-// as it was and the error is raised.
-void writeDataFile(const RecordTable &table);
+// as it was and the error is raised. False when the file was rewritten where
+// it is without its old contents kept on disk, so that a power cut during
+// the save could have torn it (rt::replaceFileContents()).
+bool writeDataFile(const RecordTable &table);
 
 // The same for the program's own files in the data file's format (the
 // recovery copy): only the user's own file is read, and it is written as

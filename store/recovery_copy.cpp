@@ -22,6 +22,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace {
 
 const QString CopySuffix = QStringLiteral("ungespeichert");
@@ -92,6 +94,8 @@ QString putRecoveryCopyAside()
         qCWarning(rt::lcCopy) << "damaged copy not put aside:" << place << ::strerror(errno);
         return QString();
     }
+    // Needless under the power-cut check's model: a damaged copy that comes
+    // back is offered again, found damaged and put aside again.
     rt::syncDirectory(QFileInfo(place).absolutePath());
     qCInfo(rt::lcCopy) << "damaged copy moved to" << aside;
     return aside;
@@ -125,12 +129,16 @@ void removeRecoveryCopy()
         rt::removeOwnFile(place);
 }
 
-void removeLeftovers()
-{
-    rt::removeLeftoversOfSaves(dataFilePath(), placesToFind());
+namespace {
+rt::CutRewrite g_cutRewrite;
 }
 
-QString keptOldContents()
+void removeLeftovers()
 {
-    return rt::keptOldContents(realDataFilePath());
+    g_cutRewrite = rt::removeLeftoversOfSaves(dataFilePath(), placesToFind());
+}
+
+rt::CutRewrite takeCutRewriteFound()
+{
+    return std::exchange(g_cutRewrite, rt::CutRewrite());
 }

@@ -8,6 +8,10 @@ class QDateTime;
 class QString;
 class RecordTable;
 
+namespace rt {
+struct CutRewrite;
+}
+
 // The recovery copy of the unsaved table: written after every committed
 // change, in the data file's format, beside the data file as
 // .begriffe.txt.ungespeichert or, where its directory takes no new file or
@@ -38,10 +42,11 @@ bool writeRecoveryCopy(const RecordTable &table);
 void removeRecoveryCopy();
 
 // At the start of the run that holds the data file alone: what saves cut
-// short left behind of it and of the copy.
+// short left behind of it and of the copy, a rewrite in place cut short
+// settled.
 void removeLeftovers();
 
-// The old contents of the data file that a cut rewrite left behind and the
-// start could not put back, because another program has changed the file
-// since; empty when there are none.
-QString keptOldContents();
+// What removeLeftovers() found of a rewrite in place cut short and did
+// about it, once: the start tells it once, and only what it found and did;
+// Nothing when the clean-up did not run.
+rt::CutRewrite takeCutRewriteFound();

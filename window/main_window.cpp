@@ -10,6 +10,7 @@
 #include "dialog_font.h"
 #include "dialogs.h"
 #include "event.h"
+#include "file_replacement.h"
 #include "list_box.h"
 #include "option_array.h"
 #include "recovery_copy.h"
@@ -59,6 +60,30 @@ QString saveFailureHint(int number)
         return QStringLiteral("Die Ursache ist unbekannt. Prüfen Sie den Datenträger und beenden Sie das Programm "
                               "erneut.");
     }
+}
+
+// What the start found of a save in place that was cut short, when the
+// user must know of it: the file as it was left, with where its old
+// contents lie. Empty when there is nothing to tell.
+QString cutRewriteMessage(const rt::CutRewrite &cut)
+{
+    const QString where =
+        QStringLiteral("\r\nIhr Inhalt von vor dem Speichern liegt in ") + cut.oldContents + QLatin1Char('.');
+    switch (cut.found) {
+    case rt::CutRewrite::Found::Changed:
+        return QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen. Die Datei enthält jetzt Daten, die "
+                              "nicht von diesem Speichern stammen; Termika lässt sie, wie sie ist.")
+               + where;
+    case rt::CutRewrite::Found::Unsettled:
+        return QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und Termika konnte den Inhalt von "
+                              "vor dem Speichern nicht zurückschreiben. Die Datei kann beschädigt sein.")
+               + where;
+    case rt::CutRewrite::Found::Nothing:
+    case rt::CutRewrite::Found::Finished:
+    case rt::CutRewrite::Found::Undone:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -184,16 +209,11 @@ void frmTermika::Form_Activate()
 void frmTermika::daten_laden()
 {
     try {
-        // Old contents that a cut save left and that could not be put back,
-        // because another program changed the file since.
-        const QString oldContents = keptOldContents();
-        if (!oldContents.isEmpty())
-            rt::showMessage(
-                QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "
-                               "Programm die Datei geändert. Termika lässt sie, wie sie ist.\r\nIhr Inhalt "
-                               "von vor dem Speichern liegt in ")
-                    + oldContents + QLatin1Char('.'),
-                rt::OkButton);
+        // Old contents that a cut save left and that the start did not put
+        // back, as the start found them.
+        const QString cutSave = cutRewriteMessage(takeCutRewriteFound());
+        if (!cutSave.isEmpty())
+            rt::showMessage(cutSave, rt::OkButton);
         // Changes that a run killed before its end left unsaved.
         if (recoveryCopyExists()) {
             antwort = std::int16_t(rt::showMessage(restoreQuestionText(), rt::YesNoButtons));
@@ -278,7 +298,14 @@ rt::Boolean frmTermika::daten_speichern()
         if (antwort != rt::AnswerYes)
             return rt::False;
     }
-    writeDataFile(tabelle);
+    // A save without a backup of the old contents is told, as a commit
+    // without its copy is.
+    if (!writeDataFile(tabelle))
+        rt::showMessage(
+            QStringLiteral("Der alte Inhalt von begriffe.txt konnte beim Speichern nicht zusätzlich gesichert "
+                           "werden.\r\nDie Datei ist gespeichert; ein Stromausfall während des Speicherns "
+                           "hätte sie beschädigen können."),
+            rt::OkButton);
     return rt::True;
 }
 

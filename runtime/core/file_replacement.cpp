@@ -5,18 +5,21 @@
 #include "file_replacement.h"
 
 #include "companion_file.h"
+#include "cut_rewrite.h"
 #include "logging.h"
 #include "own_files.h"
 #include "runtime_error.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
 #include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,38 +100,63 @@ void keepTime(int fd, const struct timespec &modified)
         qCWarning(lcSave) << "the time of last change could not be kept:" << ::strerror(errno);
 }
 
-// The two halves of a rewrite in place that wait in the state directory.
+// The two halves of a rewrite in place that wait until it is done.
 struct RewriteRecord
 {
     QString oldContents;
     QString newContents;
 };
 
-RewriteRecord rewriteRecord(const QString &target)
+// Where they may wait, in the order they are tried: the state directory,
+// out of the way of the file's other users, then beside the file, for a
+// state directory that takes no file.
+QList<RewriteRecord> rewriteRecords(const QString &target)
 {
     const QString real = realFilePath(target);
-    return {stateFile(real, QStringLiteral("alt")), stateFile(real, QStringLiteral("neu"))};
+    const QString oldSuffix = QStringLiteral("alt");
+    const QString newSuffix = QStringLiteral("neu");
+    return {{stateFile(real, oldSuffix), stateFile(real, newSuffix)},
+            {besideFile(real, oldSuffix), besideFile(real, newSuffix)}};
 }
 
-// The states a rewrite of old into new can leave when it is cut short: the
-// new contents written over the old up to some byte, or, once truncated, the
-// new contents whole.
-bool leftByCutRewrite(const QByteArray &now, const QByteArray &old, const QByteArray &written)
+// The new contents go first and the old ones after them, so that an old
+// copy always has its new one beside it. The record written, or none. The
+// directory's sync after the new copy's rename is one that the power-cut
+// check shows needless: the old copy's rename into the same directory comes
+// next and is synced, a directory's entries are kept in order, and a new
+// copy without its old one is removed unread.
+std::optional<RewriteRecord> keepBothContents(const QString &target, const QByteArray &old, const QByteArray &bytes,
+                                              const struct timespec &modified)
 {
-    if (now == written)
-        return true;
-    for (qsizetype k = 0; k <= written.size(); ++k) {
-        if (now.size() == std::max(k, old.size()) && now.startsWith(written.left(k)) && now.mid(k) == old.mid(k))
-            return true;
+    for (const RewriteRecord &record : rewriteRecords(target)) {
+        if (!prepareCompanionPlace(record.oldContents))
+            continue;
+        try {
+            writeOwnFileContents(record.newContents, bytes);
+            writeOwnFileContents(record.oldContents, old, &modified);
+            return record;
+        } catch (const RuntimeError &error) {
+            qCWarning(lcSave) << "the old contents could not be kept in" << record.oldContents << "error"
+                              << error.number();
+            removeOwnFile(record.newContents);
+        }
     }
-    return false;
+    qCWarning(lcSave) << "no backup of the old contents of" << target << ": no place takes one";
+    return std::nullopt;
 }
 
-// Rewrites the file where it is, for a file that cannot be replaced. The new
-// contents go to the state directory first and the old ones after them, so
-// that an old copy there always has its new one beside it; both are removed
-// once the new contents are synced into the file, the old copy first.
-void rewriteInPlace(const QString &target, const QByteArray &bytes)
+// Removes both copies once the file holds whole contents again, the old
+// copy first: an old copy that outlived a power cut without its new one
+// could not be judged.
+void removeRecord(const RewriteRecord &record)
+{
+    removeOwnFile(record.oldContents);
+    removeOwnFile(record.newContents);
+}
+
+// Rewrites the file where it is, for a file that cannot be replaced. False
+// when neither place took the copies.
+bool rewriteInPlace(const QString &target, const QByteArray &bytes)
 {
     const int fd = openOrRaise(target, O_RDWR);
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
@@ -136,55 +164,39 @@ void rewriteInPlace(const QString &target, const QByteArray &bytes)
     struct stat before = {};
     if (::fstat(fd, &before) != 0)
         raiseErrno();
-    const RewriteRecord record = rewriteRecord(target);
-    bool backedUp = false;
-    if (makePrivateDirectory(stateDirectory())) {
-        try {
-            writeOwnFileContents(record.newContents, bytes);
-            writeOwnFileContents(record.oldContents, old, &before.st_mtim);
-            backedUp = true;
-        } catch (const RuntimeError &error) {
-            qCWarning(lcSave) << "no backup of the old contents, error" << error.number() << "in" << stateDirectory();
-            removeOwnFile(record.newContents);
-        }
-    } else {
-        qCWarning(lcSave) << "no backup of the old contents: no state directory" << stateDirectory();
-    }
-    qCDebug(lcSave) << "rewriting in place" << target << (backedUp ? "with its old contents kept" : "without backup");
+    const std::optional<RewriteRecord> record = keepBothContents(target, old, bytes, before.st_mtim);
+    qCDebug(lcSave) << "rewriting in place" << target
+                    << (record ? QStringLiteral("with its old contents in ") + record->oldContents
+                               : QStringLiteral("without backup"));
     try {
         overwrite(fd, bytes);
     } catch (const RuntimeError &) {
         try {
             overwrite(fd, old);
             keepTime(fd, before.st_mtim);
-            if (backedUp) {
-                removeOwnFile(record.oldContents);
-                removeOwnFile(record.newContents);
-            }
+            if (record)
+                removeRecord(*record);
         } catch (const RuntimeError &error) {
             qCWarning(lcSave) << "the old contents could not be put back into" << target << "error" << error.number()
-                              << (backedUp ? "; they stay in" : "; there is no backup") << record.oldContents;
+                              << (record ? QStringLiteral("; they stay in ") + record->oldContents
+                                         : QStringLiteral("; there is no backup"));
         }
         throw;
     }
-    if (backedUp) {
-        // Durable before the new copy goes: an old copy that outlived a
-        // power cut without its new one could not be judged.
-        removeOwnFile(record.oldContents);
-        removeOwnFile(record.newContents);
-    }
+    if (record)
+        removeRecord(*record);
+    return record.has_value();
 }
 
 // Settles a rewrite in place that a run left unfinished: the new contents
 // whole mean it was done; what a cut rewrite leaves gets the old contents
-// back; anything else was written by another program since, and both copies
+// back; anything else was written by something else since, and both copies
 // stay for the user.
-void settleCutRewrite(const QString &target)
+CutRewrite settleCutRewrite(const QString &target, const RewriteRecord &record)
 {
-    const RewriteRecord record = rewriteRecord(target);
     if (!isOwnFileAt(record.oldContents)) {
         removeOwnFile(record.newContents);
-        return;
+        return {};
     }
     try {
         const QByteArray old = readOwnFile(record.oldContents);
@@ -192,23 +204,26 @@ void settleCutRewrite(const QString &target)
         const int fd = openOrRaise(target, O_RDWR);
         const auto closeFd = qScopeGuard([fd] { ::close(fd); });
         const QByteArray now = readAll(fd);
+        CutRewrite::Found found = CutRewrite::Found::Finished;
         if (now != written) {
             if (!leftByCutRewrite(now, old, written)) {
                 qCInfo(lcSave) << "file changed after a cut rewrite; old contents kept in" << record.oldContents;
-                return;
+                return {CutRewrite::Found::Changed, record.oldContents};
             }
             overwrite(fd, old);
             struct stat backup = {};
             if (statName(record.oldContents, &backup))
                 keepTime(fd, backup.st_mtim);
             qCInfo(lcSave) << "cut rewrite undone" << target;
+            found = CutRewrite::Found::Undone;
         }
-        removeOwnFile(record.oldContents);
-        removeOwnFile(record.newContents);
+        removeRecord(record);
+        return {found, QString()};
     } catch (const RuntimeError &error) {
         // Both stay for the next start.
         qCWarning(lcSave) << "a cut rewrite of" << target << "could not be settled, error" << error.number()
                           << "; its old contents stay in" << record.oldContents;
+        return {CutRewrite::Found::Unsettled, record.oldContents};
     }
 }
 
@@ -244,7 +259,11 @@ public:
         writeAll(m_fd, bytes);
         if (modified)
             keepTime(m_fd, *modified);
-        if (::fdatasync(m_fd) != 0)
+        // fsync, not fdatasync: the owner, group and mode that the file got
+        // must be durable with its bytes before the rename makes it the
+        // file, or a power cut could bring back the file under the new name
+        // with a temporary's owner and mode 0600.
+        if (::fsync(m_fd) != 0)
             raiseErrno();
         const int fd = m_fd;
         m_fd = -1;
@@ -290,27 +309,22 @@ QString writableTarget(const QString &path)
     return target;
 }
 
-void replaceFileContents(const QString &path, const QByteArray &bytes)
+bool replaceFileContents(const QString &target, const QByteArray &bytes)
 {
-    const QString target = writableTarget(path);
     const QByteArray name = encoded(target);
     struct stat st = {};
     const bool exists = ::stat(name.constData(), &st) == 0;
     // A second name for the file (a hard link) must see the new contents.
-    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-        rewriteInPlace(target, bytes);
-        return;
-    }
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1)
+        return rewriteInPlace(target, bytes);
 
     Temporary temporary(target);
     const int fd = temporary.fd();
     if (fd < 0) {
         // A directory that takes no new file still lets a writable file be
         // rewritten where it is.
-        if (exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            rewriteInPlace(target, bytes);
-            return;
-        }
+        if (exists && (errno == EACCES || errno == EPERM || errno == EROFS))
+            return rewriteInPlace(target, bytes);
         raiseErrno();
     }
     mode_t mode;
@@ -324,10 +338,8 @@ void replaceFileContents(const QString &path, const QByteArray &bytes)
         // A new file that could not get the old one's owner and group would
         // take the file from the others who may write it now: it is
         // rewritten where it is instead.
-        if (!handedBack || ::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
-            rewriteInPlace(target, bytes);
-            return;
-        }
+        if (!handedBack || ::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid)
+            return rewriteInPlace(target, bytes);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -337,6 +349,7 @@ void replaceFileContents(const QString &path, const QByteArray &bytes)
         raiseErrno();
     temporary.replaceTarget(bytes);
     qCDebug(lcSave) << "replaced" << target;
+    return true;
 }
 
 void writeOwnFileContents(const QString &path, const QByteArray &bytes, const struct timespec *modified)
@@ -352,22 +365,28 @@ void writeOwnFileContents(const QString &path, const QByteArray &bytes, const st
     temporary.replaceTarget(bytes, modified);
 }
 
-void removeLeftoversOfSaves(const QString &path, const QStringList &others)
+CutRewrite removeLeftoversOfSaves(const QString &path, const QStringList &others)
 {
     const QString target = realFilePath(path);
-    settleCutRewrite(target);
-    const RewriteRecord record = rewriteRecord(target);
+    CutRewrite settled;
+    QStringList names{target};
+    for (const RewriteRecord &record : rewriteRecords(target)) {
+        const CutRewrite found = settleCutRewrite(target, record);
+        if (found.found != CutRewrite::Found::Nothing)
+            settled = found;
+        names << record.oldContents << record.newContents;
+    }
     // Each directory is read once, however many of the names live there.
     // Compared by hand: a wildcard filter is compiled to a regular
     // expression, and that costs every start almost half a megabyte.
     QMap<QString, QStringList> prefixes;
-    for (const QString &name : QStringList{target, record.oldContents, record.newContents} + others) {
+    for (const QString &name : names + others) {
         const QFileInfo info(name);
         prefixes[info.absolutePath()] << temporaryPrefix(info.fileName());
     }
     for (auto dir = prefixes.cbegin(); dir != prefixes.cend(); ++dir) {
-        const QStringList names = QDir(dir.key()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : names) {
+        const QStringList entries = QDir(dir.key()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : entries) {
             for (const QString &prefix : dir.value()) {
                 if (name.size() == prefix.size() + TemporarySuffixLength && name.startsWith(prefix)
                     && removeOwnFile(dir.key() + QLatin1Char('/') + name))
@@ -375,12 +394,7 @@ void removeLeftoversOfSaves(const QString &path, const QStringList &others)
             }
         }
     }
-}
-
-QString keptOldContents(const QString &path)
-{
-    const QString old = rewriteRecord(path).oldContents;
-    return isOwnFileAt(old) ? old : QString();
+    return settled;
 }
 
 } // namespace rt

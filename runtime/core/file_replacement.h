@@ -21,25 +21,27 @@ namespace rt {
 // directory that takes no new file, and names its temporary file in a way
 // that a clean-up could not tell from a file of the user's.
 //
-// A data file is replaced through a temporary file beside it that is synced
-// and renamed over it, after which the directory is synced; a directory that
-// cannot be synced does not fail the save. A symbolic link stays a link to
-// the rewritten file, whose permission bits are kept. A file without any
-// write permission bit is refused (70) whoever runs the program, root
-// included; so is one that the user may not write (which for root is only
-// one on a read-only file system or marked immutable). A file with further hard links, or in a directory that
-// takes no new file, is rewritten in place instead: its old and its new
-// contents wait in the state directory until the new ones are synced, so
-// that the next start can tell a rewrite that was cut short (and put the old
-// contents back) from a file that another program changed since. Where no
-// state directory can be had, the file is still rewritten in place, the old
-// contents kept only in memory. Every error is raised as a run-time error.
-void replaceFileContents(const QString &path, const QByteArray &bytes);
-
 // The file that a save through the path writes: links followed (by the rule
 // of followLinks()); a file without any write permission bit, or one that
 // its user may not write, raises 70.
 QString writableTarget(const QString &path);
+
+// Gives the file that writableTarget() returned the new contents. It is
+// replaced through a temporary file beside it that is synced with its
+// owner, group and mode and renamed over it, after which the directory is
+// synced; a directory that cannot be synced does not fail the save. A
+// symbolic link stays a link to the rewritten file, whose permission bits
+// are kept. A file with further hard links, in a directory that takes no
+// new file, or whose owner and group a new file could not keep, is
+// rewritten in place instead: its old and its new contents wait in the
+// state directory (or, where that takes no file, beside it) until the new
+// ones are synced, so that the next start can tell a rewrite that was cut
+// short (and put the old contents back) from a file that something else
+// wrote since. Where neither place takes a file, the file is still
+// rewritten in place, the old contents kept only in memory: false then,
+// for a save that a power cut could have torn; true otherwise. Every error
+// is raised as a run-time error.
+bool replaceFileContents(const QString &target, const QByteArray &bytes);
 
 // Writes one of the program's own files (a recovery copy, a backup): through
 // a temporary file of its own beside it, mode 0600, renamed over the name
@@ -52,15 +54,26 @@ void writeOwnFileContents(const QString &path, const QByteArray &bytes, const st
 // temporary is the prefix and six characters.
 QString temporaryPrefix(const QString &fileName);
 
+// What the start found of a rewrite in place that a run left unfinished,
+// and what it did about it.
+struct CutRewrite
+{
+    enum class Found {
+        Nothing, // no rewrite was left unfinished
+        Finished, // the file held the new contents whole; the copies went
+        Undone, // it held what a cut rewrite leaves; the old contents are back
+        Changed, // it holds what no cut rewrite leaves: it stays as it is
+        Unsettled, // the file or the copies could not be read or written
+    };
+    Found found = Found::Nothing;
+    // Where the old contents stay (Changed, Unsettled).
+    QString oldContents;
+};
+
 // At the start of a run that holds the file: settles a rewrite in place
 // that was cut short and removes the temporary files that saves cut short
 // left of the file, of its rewrite's copies and of the other files named.
 // Raises nothing.
-void removeLeftoversOfSaves(const QString &path, const QStringList &others);
-
-// The old contents that a cut rewrite left and that could not be put back
-// because another program has changed the file since; empty when there are
-// none.
-QString keptOldContents(const QString &path);
+CutRewrite removeLeftoversOfSaves(const QString &path, const QStringList &others);
 
 } // namespace rt

@@ -101,7 +101,14 @@ bool removeOwnFile(const QString &path)
         return false;
     if (::unlinkat(dir.fd(), name.constData(), 0) != 0)
         return false;
-    // A removal that a power cut undoes could bring an old state back.
+    // The power-cut check (tests/crash/self_test.py) finds no removal whose
+    // sync its model needs: an .alt is followed by its .neu's removal in the
+    // same directory, whose entries a power cut keeps in order; a pair that
+    // comes back meets whole contents and is removed again; a copy that
+    // comes back holds what was saved, or what the restore question offers
+    // again; a lock that comes back is stale; a temporary is removed by the
+    // next start. The sync stays so that a removal is durable when this
+    // returns, as a caller may take it to be, at the cost of one sync.
     ::fsync(dir.fd());
     return true;
 }

@@ -183,7 +183,7 @@ OutputFile::OutputFile(const QString &path, FileOwner owner)
         m_open = true;
         return;
     }
-    writableTarget(path);
+    m_path = writableTarget(path);
     m_open = true;
 }
 
@@ -196,15 +196,16 @@ void OutputFile::writeField(const QString &field)
     m_contents += "\"\r\n";
 }
 
-void OutputFile::close()
+bool OutputFile::close()
 {
     if (!m_open)
         raiseError(err::PathFileAccessError);
     m_open = false;
-    if (m_owner == FileOwner::User)
+    if (m_owner == FileOwner::User) {
         writeOwnFileContents(m_path, m_contents);
-    else
-        replaceFileContents(m_path, m_contents);
+        return true;
+    }
+    return replaceFileContents(m_path, m_contents);
 }
 
 } // namespace rt

@@ -70,9 +70,12 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     void writeField(const QString &field);
-    void close();
+    // False for a data file that was rewritten where it is without its old
+    // contents kept on disk (replaceFileContents()).
+    bool close();
 
 private:
+    // The data file's target as opening checked it (writableTarget()).
     QString m_path;
     FileOwner m_owner;
     QByteArray m_contents;

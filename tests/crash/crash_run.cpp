@@ -17,9 +17,17 @@
 //                            save      (ends the program, OK to the question)
 //                            kill      (ends the process at once, as a kill
 //                                      would: nothing of the end runs)
+//                            foreign append | foreign replace
+//                                      (another program writes begriffe.txt:
+//                                      appends TERMIKA_CRASH_FOREIGN and
+//                                      syncs, or replaces the file by a
+//                                      synced file renamed over it)
+//                            datadir <octal mode>
+//                                      (the data directory's mode changes)
 //                          none: the run stops right after its start, as if
 //                          it were killed there
 //   TERMIKA_CRASH_RESTORE  yes | no, the answer to the restore question
+//   TERMIKA_CRASH_FOREIGN  the other program's bytes, percent-encoded
 //
 // Report lines (texts percent-encoded):
 //   box <text>             a message box, when it is shown
@@ -49,6 +57,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int termika_main(int argc, char *argv[]);
@@ -139,6 +148,33 @@ void replaceText(QWidget *box, const QString &text)
     typeKeys(edit, text);
 }
 
+void writeAllOrDie(int fd, const QByteArray &bytes)
+{
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0)
+        std::_Exit(93);
+}
+
+// Another program's change of the file, in one of two ways, each made
+// durable by that program: its own cut write is not the program's to mend.
+void foreignWrite(const QString &how)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(qgetenv("TERMIKA_CRASH_FOREIGN"));
+    if (how == QLatin1String("append")) {
+        const int fd = ::open("begriffe.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
+        writeAllOrDie(fd, bytes);
+        ::close(fd);
+        return;
+    }
+    const int fd = ::open("begriffe.txt.fremd", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    writeAllOrDie(fd, bytes);
+    ::close(fd);
+    if (::rename("begriffe.txt.fremd", "begriffe.txt") != 0)
+        std::_Exit(94);
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+}
+
 void runStep(frmTermika &f, const QString &step)
 {
     report("step " + encoded(step));
@@ -148,6 +184,13 @@ void runStep(frmTermika &f, const QString &step)
     const QString text = rest.section(QLatin1Char('|'), 1);
     if (verb == QLatin1String("kill")) {
         std::_Exit(9);
+    } else if (verb == QLatin1String("foreign")) {
+        foreignWrite(rest);
+        return;
+    } else if (verb == QLatin1String("datadir")) {
+        if (::chmod(".", mode_t(rest.toUInt(nullptr, 8))) != 0)
+            std::_Exit(95);
+        return;
     } else if (verb == QLatin1String("add")) {
         if (!f.optAuswahl->value(0))
             clickOption(f, 0);

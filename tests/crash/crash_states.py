@@ -14,10 +14,12 @@ answered Ja and, in a second start, Nein, and the files and what the window
 loaded are checked.
 
 The model of the file system:
-- a file's data operations (writes, truncations) form one stream; a
-  directory's name operations (create, mkdir, rename, link, unlink) another;
-- fsync or fdatasync of a file or directory makes its own stream durable up
-  to that call, and nothing else;
+- a file's data operations (writes, truncations) form one stream; its
+  owner, group and mode (fchown, fchmod) another; a directory's name
+  operations (create, mkdir, rename, link, unlink) another;
+- fsync of a file or directory makes its own streams durable up to that
+  call, and nothing else; fdatasync makes a file's data durable, not its
+  owner, group and mode;
 - a new directory exists only while its parent's stream keeps its mkdir: it
   needs its parent's fsync as well as its own;
 - after a crash each stream keeps some prefix of its operations at least as
@@ -26,11 +28,27 @@ The model of the file system:
   one byte short, and just inside the bytes it changes in the file (after
   the first changed byte, before the last); a cut at 0 bytes is the shorter
   prefix;
-- a rename is atomic: it is kept whole or not at all.
+- a rename is atomic: it is kept whole or not at all;
+- a file's time of last change is the moment of its last kept change of
+  bytes, so that of two copies the later one is the newer.
+That is the ordered disk (--disk ordered). The weak disk (--disk weak)
+keeps in part also: any write of a file since its last sync, those after
+it in the stream whole (a truncation made durable before the write ahead
+of it); of that write any subset of its sectors (crash_model.SECTOR, 64
+bytes, scaled down to the test's small files so that a write spans
+several), with the file's end where a write past it leaves it: the new
+size first (zeros where sectors are missing), at the last kept sector, or
+the old end. Both disks run in one test; a tree that both give is started
+once.
 A crash point is the moment after each recorded call (and before the
 first); every point is tried. The states of a point are the combinations of
 every stream's possible prefixes. Bounds: a cut write is cut at the five
-places above only; and where a point has more combinations than
+places above only; on the weak disk, a write of more than four sectors
+keeps every single sector, all but one, every prefix and suffix and every
+other sector, not every subset, and only files that the run never renames
+into place are varied so (the others are synced before their rename, and
+their states before it differ only in a temporary's bytes that the start
+removes unread); and where a point has more combinations than
 crash_model.COMBINATION_LIMIT (256), each stream is varied alone while all
 others stay at their full prefix, and again while they stay at their
 durable one (with the program's syncs no sequence below comes near it: a
@@ -44,7 +62,11 @@ question comes, again with Nein):
 - begriffe.txt holds whole contents, byte for byte, whatever the start did
   to it: while a save runs, the contents it replaces, any whole contents
   since or the next; once the save has ended the program, the contents that
-  no crash there can undo or later ones;
+  no crash there can undo or later ones; inside another program's own
+  write (a foreign step) the file is that program's, and a start that finds
+  it torn is no fault of this one;
+- begriffe.txt keeps its mode, owner and group (those the recorded run
+  leaves it with);
 - every file the program puts in place by a rename (the recovery copy, the
   backup) is absent or holds contents that it had whole at a rename, and Ja
   loads a whole table that a run wrote;
@@ -60,10 +82,14 @@ a change is a recovery copy, while saving a backup; one created exclusively
 and never renamed is a lock.
 
 Usage: crash_states.py --driver crash_run --shim fault_shim.so
-       [--strace strace] SEQUENCE
-Prints the crash points, the states (per point, summed), the distinct trees
-among them and how many of those violate a check; exits 1 on a violation,
-2 when the run cannot be recorded or modelled.
+       [--strace strace] [--disk ordered|weak|both] [--first]
+       [--list-syncs | --skip-sync N] SEQUENCE
+Prints per disk the crash points, the states (per point, summed), the
+distinct trees among them and how many of those violate a check; exits 1
+on a violation, 2 when the run cannot be recorded or modelled, 77 when the
+sequence needs root. --list-syncs and --skip-sync N serve the self-test
+(self_test.py): the recorded run's syncs, and the check with its Nth sync
+dropped by the fault shim.
 """
 
 import argparse
@@ -82,6 +108,7 @@ from recorded_calls import TRACED, Failure, Recording, strace_calls
 
 NOBODY = 65534
 RUN_TIMEOUT = 60
+SKIP = 77
 
 
 def field(text, width):
@@ -114,16 +141,43 @@ SEQUENCES = {
                     restore="yes", steps="delete Apfel;save"),
     "hard_link": dict(doc="rewrite in place: begriffe.txt has a second hard link",
                       link=True, steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
+    # The run before changes the first record and the last, so that its
+    # write killed halfway leaves the file torn: new before the cut, old
+    # after it.
     "put_back": dict(doc="start after a rewrite in place killed mid-write (hard link): the old contents "
-                         "put back, Ja, deletion, save in place",
-                     link=True,
-                     before=dict(steps="change Apfel|Baumfrucht;save",
+                         "put back over a torn file, Ja, deletion, save in place",
+                     link=True, torn=[("Apfel", "Baumfrucht"), ("Zebra", "Tier mit Streifen")],
+                     before=dict(steps="change Apfel|Baumfrucht;change Zebra|Tier mit Streifen;save",
                                  fault={"TERMIKA_FAULT_CALL": "write", "TERMIKA_FAULT_ACTION": "kill-mid",
                                         "TERMIKA_FAULT_MATCH": "/data/begriffe.txt"}),
                      restore="yes", steps="delete Apfel;save"),
     "foreign_directory": dict(doc="rewrite in place as an ordinary user in a directory they may not write",
                               closed=True, ordinary=True, steps="add Haus|Gebäude;change Zebra|Tier mit Streifen;save"),
+    "first_save": dict(doc="first save, creating begriffe.txt", no_file=True,
+                       steps="add Haus|Gebäude;add Kiwi|Beere;save"),
+    "put_aside": dict(doc="a damaged copy put aside (Ja), commit, save", damaged_copy=True,
+                      restore="yes", steps="add Haus|Gebäude;save"),
+    "overwrite_rename": dict(doc="\"trotzdem überschreiben\" after another program's change (by rename)",
+                             foreign=b"replace", steps="add Haus|Gebäude;foreign replace;save"),
+    "overwrite_in_place": dict(doc="the same, rewritten in place (hard link, the other program appends)",
+                               link=True, foreign=b"append", steps="add Haus|Gebäude;foreign append;save"),
+    "group_shared": dict(doc="rewrite in place that keeps owner and group (a group-shared file)",
+                         shared=True, ordinary=True, steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
+    "no_state_directory": dict(doc="rewrite in place where the state directory takes no file (hard link): "
+                                   "the copies beside the file",
+                               link=True, state="blocked", steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
+    "deep_state": dict(doc="the state directory three levels deep, made at the first commit",
+                       closed=True, ordinary=True, state="deep", steps="add Haus|Gebäude;delete Zebra;save"),
+    "copy_in_state_directory": dict(doc="save by rename while the copy lies in the state directory (another "
+                                        "user's file has its name beside begriffe.txt)",
+                                    planted=True, steps="add Haus|Gebäude;change Zebra|Tier mit Streifen;save"),
+    "copy_moves": dict(doc="a copy that moves between its places (the directory closed, then open again)",
+                       ordinary=True,
+                       steps="add Haus|Gebäude;datadir 555;add Kiwi|Beere;datadir 755;change Apfel|Baumfrucht;save"),
 }
+
+# The other program's record, appended or written as a file of its own.
+FOREIGN = ("Igel", "stachlig")
 
 
 # -- the tree ---------------------------------------------------------------
@@ -133,6 +187,7 @@ class Tree:
     crash state replaces; everything else (home, reports) stays."""
 
     def __init__(self, sequence, driver):
+        self.sequence = sequence
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="termika-crash-"))
         os.chmod(self.root, 0o755)
         self.fs = os.path.join(self.root, "fs")
@@ -156,6 +211,12 @@ class Tree:
             for d in (self.fs, self.data, self.state_home, self.other, self.home, self.reports):
                 os.chown(d, self.uid, self.gid)
         self.report_count = 0
+        # What XDG_STATE_HOME names: the directory, one that is missing
+        # three levels below it, or a name below a file, where no directory
+        # can be made, for root neither.
+        self.state_env = {"deep": os.path.join(self.state_home, "a", "b", "c"),
+                          "blocked": os.path.join(self.fs, "blocked", "state")}.get(sequence.get("state"),
+                                                                                  self.state_home)
 
     def close(self):
         if os.environ.get("TERMIKA_CRASH_KEEP") == "1":
@@ -171,7 +232,7 @@ class Tree:
             "LANG": "C.UTF-8",
             "LC_ALL": "C.UTF-8",
             "QT_QPA_PLATFORM": "offscreen",
-            "XDG_STATE_HOME": self.state_home,
+            "XDG_STATE_HOME": self.state_env,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_RUNTIME_DIR": self.home,
@@ -179,6 +240,7 @@ class Tree:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-bus"),
             "TERMIKA_CRASH_RESTORE": restore,
             "TERMIKA_CRASH_STEPS": steps,
+            "TERMIKA_CRASH_FOREIGN": urllib.parse.quote_from_bytes(foreign_bytes(self.sequence)),
         }
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
@@ -196,6 +258,12 @@ class Tree:
         if self.drop:
             cmd = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--"] + cmd
         return cmd
+
+def foreign_bytes(seq):
+    if seq.get("foreign") == b"replace":
+        return table_bytes(START + [FOREIGN])
+    return table_bytes([FOREIGN]) if seq.get("foreign") else b""
+
 
 def run_driver(tree, restore, steps, prefix=(), fault=None, shim=None):
     env, report = tree.env(restore, steps, fault, shim)
@@ -229,6 +297,8 @@ class Expectation:
 
     def __init__(self, rec, point, tables, versions, durable_data):
         self.point = point
+        # Inside another program's write, begriffe.txt is that program's.
+        self.foreign = any(a < point and (b is None or point < b) for a, b in rec.foreign)
         before = [(i, k, v) for i, k, v in rec.markers if i <= point]
         self.promised = sum(1 for _, k, v in before if k == "box" and is_commit(v))
         self.saved = any(k == "closed" for _, k, _ in before)
@@ -281,15 +351,22 @@ def violations(exp, state, outcomes, rec, tree):
     found = []
     for path, entry in state.items():
         full = os.path.join(tree.fs, path)
+        if full == rec.data_path and entry[0] == "file" and entry[3:6] != rec.data_meta:
+            found.append("begriffe.txt has mode %o, owner %s, group %s instead of %o, %s, %s"
+                         % (entry[3:6] + rec.data_meta))
         if entry[0] == "file" and full in rec.renamed_into:
             wholes = rec.renamed_into[full] + [initial_content(rec, path)]
             if entry[1] not in wholes:
                 found.append("%s (%s) is not whole: %d bytes" % (path, rec.roles.get(full, "?"), len(entry[1])))
     for answer, out in outcomes.items():
-        if not out["started"] or any("bereits in einem anderen" in b or "sonstiger Fehler" in b for b in out["boxes"]):
+        # Inside another program's write, begriffe.txt is that program's,
+        # torn or not; the copy must still give back what was committed.
+        torn_by_other = exp.foreign and any("sonstiger Fehler" in b for b in out["boxes"])
+        if not torn_by_other and (not out["started"] or any("bereits in einem anderen" in b or "sonstiger Fehler" in b
+                                                            for b in out["boxes"])):
             found.append("%s: start refused: %s" % (answer, " | ".join(out["boxes"]) or out["output"][-300:]))
             continue
-        if out["data"] not in exp.allowed:
+        if out["data"] not in exp.allowed and not exp.foreign:
             found.append("%s: begriffe.txt is neither old nor new (%s)" %
                          (answer, "missing" if out["data"] is None else "%d bytes" % len(out["data"])))
         if answer == "yes" and out["table"] not in exp.whole_tables:
@@ -314,13 +391,47 @@ def initial_content(rec, path):
 
 # -- one sequence -----------------------------------------------------------
 
+class Skipped(Exception):
+    pass
+
+
+DAEMON = 1
+
+
 def prepare(tree, seq, shim):
     path = os.path.join(tree.data, "begriffe.txt")
+    if seq.get("shared") and os.geteuid() != 0:
+        raise Skipped("needs root: a file of another user's that the group shares")
+    if seq.get("planted"):
+        if os.geteuid() != 0:
+            raise Skipped("needs root: a file of another user's under the copy's name")
+        planted = os.path.join(tree.data, ".begriffe.txt.ungespeichert")
+        with open(planted, "xb") as f:
+            f.write(b"x")
+        os.chown(planted, DAEMON, DAEMON)
+    if seq.get("state") == "blocked":
+        with open(os.path.join(tree.fs, "blocked"), "xb"):
+            pass
+    if seq.get("damaged_copy"):
+        # A copy that ends between a term and its explanation.
+        copy = os.path.join(tree.data, ".begriffe.txt.ungespeichert")
+        fd = os.open(copy, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        os.write(fd, table_bytes(START + [("Kiwi", "Beere")])[:-54])
+        os.close(fd)
+        if tree.drop:
+            os.chown(copy, tree.uid, tree.gid)
+    if seq.get("no_file"):
+        return
     with open(path, "xb") as f:
         f.write(table_bytes(START))
     os.chmod(path, 0o644)
     if tree.drop:
         os.chown(path, tree.uid, tree.gid)
+    if seq.get("shared"):
+        # Another user's file that the group may write: a new file could
+        # not keep its owner.
+        os.chown(path, DAEMON, tree.gid)
+        os.chmod(path, 0o664)
     if seq.get("link"):
         os.link(path, os.path.join(tree.other, "link.txt"))
     before = seq.get("before")
@@ -329,11 +440,15 @@ def prepare(tree, seq, shim):
         if proc.returncode in (0, 1) or any(line.startswith("closed") for line in lines):
             raise Failure("the run before was not killed: %s\n%s" %
                           (lines, proc.stdout.decode("utf-8", "replace")[-2000:]))
+        with open(path, "rb") as f:
+            left = f.read()
+        if seq.get("torn") and left in (table_bytes(START), table_bytes(seq["torn"])):
+            raise Failure("the run before did not tear begriffe.txt")
     if seq.get("closed"):
         os.chmod(tree.data, 0o555)
 
 
-def check_sequence(name, args):
+def check_sequence(name, args, disks):
     seq = SEQUENCES[name]
     tree = Tree(seq, args.driver)
     try:
@@ -341,7 +456,12 @@ def check_sequence(name, args):
         rec = Recording(tree)
         trace = os.path.join(tree.reports, "calls.txt")
         prefix = [args.strace, "-f", "-qq", "-y", "-xx", "-s", "1048576", "-e", "trace=" + TRACED, "-o", trace]
-        env, report = tree.env(seq.get("restore", "yes"), seq["steps"])
+        # The self-test's run: one sync of the program's dropped.
+        dropped = None
+        if args.skip_sync:
+            dropped = {"TERMIKA_FAULT_CALL": "sync", "TERMIKA_FAULT_ACTION": "skip",
+                       "TERMIKA_FAULT_NTH": str(args.skip_sync), "TERMIKA_FAULT_MATCH": tree.fs}
+        env, report = tree.env(seq.get("restore", "yes"), seq["steps"], dropped, args.shim)
         proc = subprocess.run(prefix + tree.command(), cwd=tree.data, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=RUN_TIMEOUT)
         rec.feed(strace_calls(trace), report)
@@ -350,48 +470,106 @@ def check_sequence(name, args):
                           (rec.markers, proc.stdout.decode("utf-8", "replace")[-2000:]))
         if args.verbose:
             dump(rec)
+        if args.list_syncs:
+            for n, (call, label, phase) in enumerate(sync_sites(rec), 1):
+                print("sync %d\t%s\t%s\t%s" % (n, call, phase, label))
+            return True
         tables = [parse_table(v) for _, k, v in rec.markers if k == "table"]
         versions = rec.versions
         data_rel = os.path.relpath(rec.data_path, tree.fs)
 
-        states = {}
-        combos = 0
+        data_node = rec._lookup(rec.data_path)[2]
+        final = rec.nodes[data_node]
+        rec.data_meta = (final.mode, final.uid, final.gid)
+        varied = {n.id for n in rec.nodes if n.kind == "file"} - rec.renamed_nodes
         points = len(rec.ops) + 1
-        for point in range(points):
-            streams, choices = stream_choices(rec, point)
-            durable = build_state(rec, streams, {s: options[0] for s, (_, options) in choices.items()})
-            exp = Expectation(rec, point, tables, versions, durable.get(data_rel, (None, None))[1])
-            for pick in combinations(choices):
-                combos += 1
-                state = build_state(rec, streams, pick)
-                key = state_key(state)
-                entry = states.setdefault(key, dict(state=state, points=[]))
-                entry["points"].append(exp)
+        outcomes_of = {}
+        ok = True
+        for disk in disks:
+            states = {}
+            combos = 0
+            for point in range(points):
+                streams, choices = stream_choices(rec, point, weak=disk == "weak", varied=varied)
+                durable = build_state(rec, streams, {s: options[0] for s, (_, options) in choices.items()})
+                exp = Expectation(rec, point, tables, versions, durable.get(data_rel, (None, None))[1])
+                for pick in combinations(choices):
+                    combos += 1
+                    state = build_state(rec, streams, pick)
+                    key = state_key(state)
+                    entry = states.setdefault(key, dict(state=state, points=[]))
+                    entry["points"].append(exp)
 
-        violating = 0
-        shown = 0
-        for key, entry in states.items():
-            outcomes = {"yes": start_on(tree, rec, entry["state"], "yes")}
-            if any("wiederhergestellt" in b for b in outcomes["yes"]["boxes"]):
-                outcomes["no"] = start_on(tree, rec, entry["state"], "no")
-            else:
-                outcomes = {"no question": outcomes["yes"]}
-            problems = []
-            for exp in entry["points"]:
-                for p in violations(exp, entry["state"], outcomes, rec, tree):
-                    problems.append("point %d: %s" % (exp.point, p))
-            if problems:
-                violating += 1
-                if shown < 8:
-                    shown += 1
-                    sys.stderr.write("violated: %s\n  %s\n  state: %s\n" % (
-                        name, "\n  ".join(sorted(set(problems))[:6]), describe(entry["state"])))
-        print("| %s | %d | %d | %d | %d |" % (seq["doc"], points, combos, len(states), violating))
+            violating = 0
+            shown = 0
+            for key, entry in states.items():
+                if key not in outcomes_of:
+                    outcomes = {"yes": start_on(tree, rec, entry["state"], "yes")}
+                    if any("wiederhergestellt" in b for b in outcomes["yes"]["boxes"]):
+                        outcomes["no"] = start_on(tree, rec, entry["state"], "no")
+                    else:
+                        outcomes = {"no question": outcomes["yes"]}
+                    outcomes_of[key] = outcomes
+                outcomes = outcomes_of[key]
+                problems = []
+                for exp in entry["points"]:
+                    for p in violations(exp, entry["state"], outcomes, rec, tree):
+                        problems.append("point %d: %s" % (exp.point, p))
+                if problems and args.first:
+                    sys.stderr.write("violated (%s disk): %s\n  %s\n" % (disk, name, sorted(problems)[0]))
+                    print("| %s | %s | %d | - | - | at least 1 |" % (seq["doc"], disk, points))
+                    return False
+                if problems:
+                    violating += 1
+                    if shown < 8:
+                        shown += 1
+                        sys.stderr.write("violated (%s disk): %s\n  %s\n  state: %s\n" % (
+                            disk, name, "\n  ".join(sorted(set(problems))[:6]), describe(entry["state"])))
+            print("| %s | %s | %d | %d | %d | %d |" % (seq["doc"], disk, points, combos, len(states), violating))
+            sys.stdout.flush()
+            ok = ok and violating == 0
         print("files by role: " + ", ".join(
             "%s: %s" % (os.path.relpath(p, tree.fs), r) for p, r in sorted(rec.roles.items())))
-        return violating == 0
+        return ok
     finally:
         tree.close()
+
+
+def name_kind(name):
+    for suffix, kind in ((".alt", ".alt"), (".neu", ".neu"), (".ungespeichert", "the copy"),
+                         (".beschaedigt", "the copy put aside"), (".lock", "the lock"), (".fremd", "another's file")):
+        if name.endswith(suffix):
+            return kind
+    if ".termika-" in name:
+        return "a temporary"
+    return name
+
+
+def sync_sites(rec):
+    """Each sync of the recorded run: (call, what it makes durable, phase)."""
+    data = {rec._lookup(rec.data_path)[2]} | {n for n, _ in enumerate(rec.nodes)
+                                              if rec.initial.get(n) and rec.initial[n][0] == rec.initial_data
+                                              and rec.nodes[n].kind == "file" and rec.initial_data is not None}
+    last = {}
+    for op in rec.ops:
+        stream = op["stream"]
+        if op["kind"] != "sync":
+            last[stream] = op
+            continue
+        kind, node = stream
+        if kind == "d":
+            before = last.get(stream)
+            what = {"rename": lambda o: "the directory after a rename to " + name_kind(o["new"]),
+                    "unlink": lambda o: "the directory after removing " + name_kind(o["name"]),
+                    "mkdir": lambda o: "the parent after making a directory",
+                    "create": lambda o: "the directory after creating " + name_kind(o["name"])}
+            label = what[before["kind"]](before) if before and before["kind"] in what else "the directory"
+        elif node in rec.renamed_nodes:
+            label = "a temporary before its rename to " + name_kind(rec.rename_target[node])
+        elif node in data:
+            label = "begriffe.txt"
+        else:
+            label = "a file"
+        yield op["call"], label, op["phase"]
 
 
 def dump(rec):
@@ -423,13 +601,22 @@ def main():
     parser.add_argument("--shim", required=True)
     parser.add_argument("--strace", default="strace")
     parser.add_argument("--verbose", action="store_true", help="the recorded operations on stderr")
+    parser.add_argument("--list-syncs", action="store_true", help="only list the recorded run's syncs")
+    parser.add_argument("--skip-sync", type=int, metavar="N", help="drop the Nth sync of the recorded run")
+    parser.add_argument("--first", action="store_true", help="stop at the first violating tree")
+    parser.add_argument("--disk", choices=("ordered", "weak", "both"), default="both",
+                        help="the file system's model (see above); both share the starts of equal trees")
     parser.add_argument("sequence", choices=sorted(SEQUENCES))
     args = parser.parse_args()
     args.driver, args.shim = os.path.abspath(args.driver), os.path.abspath(args.shim)
-    print("| sequence | crash points | states | distinct trees | violating |")
-    print("|---|---|---|---|---|")
+    disks = ("ordered", "weak") if args.disk == "both" else (args.disk,)
+    print("| sequence | disk | crash points | states | distinct trees | violating |")
+    print("|---|---|---|---|---|---|")
     try:
-        ok = check_sequence(args.sequence, args)
+        ok = check_sequence(args.sequence, args, disks)
+    except Skipped as e:
+        print("SKIP %s: %s" % (args.sequence, e))
+        return SKIP
     except (Failure, subprocess.TimeoutExpired) as e:
         sys.stderr.write("error: %s\n" % e)
         return 2

@@ -16,7 +16,7 @@ import urllib.parse
 
 TRACED = ("open,openat,openat2,creat,write,pwrite64,writev,pwritev,pwritev2,lseek,ftruncate,truncate,"
           "fsync,fdatasync,sync_file_range,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir,"
-          "link,linkat,symlink,symlinkat,close,dup,dup2,dup3,fcntl,copy_file_range,sendfile,fallocate")
+          "link,linkat,symlink,symlinkat,close,dup,dup2,dup3,fcntl,copy_file_range,sendfile,fallocate,fchmod,fchown")
 
 
 class Failure(Exception):
@@ -123,6 +123,7 @@ class Node:
         self.mode = mode
         self.uid = uid
         self.gid = gid
+        self.initial_mode, self.initial_uid, self.initial_gid = mode, uid, gid
 
 
 class Recording:
@@ -136,17 +137,24 @@ class Recording:
         self.initial = self._snapshot()
         # Tables in files that a run before left, offered by the start.
         data = self._lookup(os.path.join(tree.data, "begriffe.txt"))[2]
-        self.initial_tables = {parse_table_bytes(n.data) for n in self.nodes if n.kind == "file" and n.id != data}
+        self.initial_tables = {parse_table_bytes(n.data) for n in self.nodes if n.kind == "file" and n.id != data
+                               and n.data.startswith(b'"')}
         self.ops = []        # dicts: kind, stream, ...; barriers are ops too
         self.markers = []    # (crash point index, key, value)
         self.fds = {}
         self.renamed_into = {}   # name path -> list of contents whole at a rename
+        self.renamed_nodes = set()
+        self.rename_target = {}
         self.phase = "start"
         self.roles = {}
         self.data_path = os.path.join(tree.data, "begriffe.txt")
-        # (crash point, bytes) of each whole contents of begriffe.txt.
-        self.initial_data = bytes(self.nodes[self._lookup(self.data_path)[2]].data)
+        # (crash point, bytes) of each whole contents of begriffe.txt; None
+        # for no file.
+        data = self._lookup(self.data_path)[2]
+        self.initial_data = None if data is None else bytes(self.nodes[data].data)
         self.versions = [(0, self.initial_data)]
+        # Crash points inside another program's write: (from, to).
+        self.foreign = []
 
     # The tree before the run, as nodes.
     def _scan(self, path):
@@ -192,7 +200,7 @@ class Recording:
         return (cur, parts[-1], self.nodes[cur].entries.get(parts[-1]))
 
     def _op(self, kind, stream, **kw):
-        op = dict(kind=kind, stream=stream, phase=self.phase, **kw)
+        op = dict(kind=kind, stream=stream, phase=self.phase, index=len(self.ops), **kw)
         self.ops.append(op)
         # begriffe.txt holds whole contents after a rename onto it and after
         # a sync of its file, in the run without a crash.
@@ -233,7 +241,11 @@ class Recording:
                     value = urllib.parse.unquote(value)
                 if key == "step":
                     verb = value.split(" ")[0]
-                    self.phase = "save" if verb == "save" else "commit"
+                    if self.phase == "foreign":
+                        self.foreign[-1] = (self.foreign[-1][0], len(self.ops))
+                    if verb == "foreign":
+                        self.foreign.append((len(self.ops), None))
+                    self.phase = {"save": "save", "foreign": "foreign"}.get(verb, "commit")
                 self.markers.append((len(self.ops), key, value))
             return
         if not ok:
@@ -260,12 +272,17 @@ class Recording:
     # opening
     def _open(self, args, result):
         self._opened(os.path.normpath(os.path.join(self.tree.data, os.fsdecode(string_arg(args[0])))),
-                     args[1], result)
+                     args[1], result, args[2] if len(args) > 2 else None)
 
     def _openat(self, args, result):
-        self._opened(join_at(args[0], args[1]), args[2], result)
+        self._opened(join_at(args[0], args[1]), args[2], result, args[3] if len(args) > 3 else None)
 
-    def _opened(self, path, flags, result):
+    def _creation_mode(self, arg):
+        # The mode a new file gets: the call's, less the umask that the
+        # run has (the driver's environment keeps the default 022).
+        return (int(arg, 8) if arg else 0o600) & ~0o022
+
+    def _opened(self, path, flags, result, args_mode=None):
         found = self._lookup(path)
         if found is None:
             return
@@ -276,7 +293,8 @@ class Recording:
         if node is None:
             if "O_CREAT" not in flags:
                 raise Failure("opened but not there: " + path)
-            node = self._new(Node("file", uid=self.tree.uid, gid=self.tree.gid))
+            node = self._new(Node("file", mode=self._creation_mode(args_mode), uid=self.tree.uid,
+                                  gid=self.tree.gid))
             self.nodes[parent].entries[name] = node
             self._op("create", ("d", parent), name=name, node=node, exclusive="O_EXCL" in flags)
             self.roles.setdefault(self.path_of(parent, name), "lock" if "O_EXCL" in flags else "other")
@@ -345,15 +363,38 @@ class Recording:
         node.data.extend(b"\0" * (size - len(node.data)))
         self._op("trunc", ("f", f["node"]), size=size)
 
-    def _fsync(self, args, result):
+    def _fsync(self, args, result, data_only=False):
         f = self._fd(args[0])
         if not f:
             return
         node = f["node"]
-        kind = "d" if self.nodes[node].kind == "dir" else "f"
-        self._op("sync", (kind, node))
+        call = "fdatasync" if data_only else "fsync"
+        if self.nodes[node].kind == "dir":
+            self._op("sync", ("d", node), call=call)
+        else:
+            # fdatasync makes the bytes and the size durable, not the owner,
+            # group and mode.
+            self._op("sync", ("f", node), call=call, also=[] if data_only else [("m", node)])
 
-    _fdatasync = _fsync
+    def _fdatasync(self, args, result):
+        self._fsync(args, result, data_only=True)
+
+    # metadata
+    def _fchmod(self, args, result):
+        f = self._fd(args[0])
+        if f and self.nodes[f["node"]].kind == "file":
+            mode = int(args[1], 8) & 0o7777
+            self.nodes[f["node"]].mode = mode
+            self._op("meta", ("m", f["node"]), meta=(mode, None, None))
+
+    def _fchown(self, args, result):
+        f = self._fd(args[0])
+        if f and self.nodes[f["node"]].kind == "file":
+            uid, gid = (None if int(a) in (-1, 4294967295) else int(a) for a in args[1:3])
+            node = self.nodes[f["node"]]
+            node.uid = node.uid if uid is None else uid
+            node.gid = node.gid if gid is None else gid
+            self._op("meta", ("m", f["node"]), meta=(None, uid, gid))
 
     # names
     def _rename(self, args, result):
@@ -383,6 +424,8 @@ class Recording:
         if dst_path != self.data_path:
             self.roles[dst_path] = {"commit": "copy", "save": "backup"}.get(self.phase, "other")
         self.renamed_into.setdefault(dst_path, []).append(bytes(self.nodes[node].data))
+        self.renamed_nodes.add(node)
+        self.rename_target[node] = new
 
     def _unlink(self, args, result):
         self._unlinked(os.path.join(self.tree.data, os.fsdecode(string_arg(args[0]))))

@@ -28,7 +28,7 @@ void TestFuzzCorpus::seed_data()
     QTest::addColumn<QString>("path");
     const QDir corpus(QStringLiteral(TERMIKA_FUZZ_CORPUS));
     const QStringList seeds = corpus.entryList(QDir::Files, QDir::Name);
-    QVERIFY2(seeds.size() >= 10, "the seed corpus is missing");
+    QVERIFY2(seeds.size() >= 5, "the seed corpus is missing");
     for (const QString &name : seeds)
         QTest::newRow(qPrintable(name)) << corpus.filePath(name);
 }

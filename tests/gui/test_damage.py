@@ -334,8 +334,8 @@ def rewrite_killed(how, calls=WRITES):
             if how == "changed_by_other_program":
                 told = [b for b in shown if not is_restore_question(b)]
                 check_equal(told, [("Termika", [
-                    "Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes Programm die "
-                    "Datei geändert. Termika lässt sie, wie sie ist.",
+                    "Ein Speichern von begriffe.txt wurde abgebrochen. Die Datei enthält jetzt Daten, die nicht "
+                    "von diesem Speichern stammen; Termika lässt sie, wie sie ist.",
                     "Ihr Inhalt von vor dem Speichern liegt in %s." % old], ["OK"])],
                     "boxes that tell where the old contents lie")
                 check_equal(read(s.data_path), changed, "begriffe.txt changed by the other program")

@@ -163,6 +163,13 @@ def nowhere_to_lock(file_writable):
             question = s.box(s.app, "Return")
             check_equal(question[0], "Sätze speichern", "title of the save question")
             if file_writable:
+                # Rewritten in place with its old contents nowhere on disk:
+                # the user is told.
+                told = s.box(s.app, "Return")
+                check_equal(told, ("Termika", [
+                    "Der alte Inhalt von begriffe.txt konnte beim Speichern nicht zusätzlich gesichert werden.",
+                    "Die Datei ist gespeichert; ein Stromausfall während des Speicherns hätte sie beschädigen "
+                    "können."], ["OK"]), "the save without a backup")
                 check_equal(s.wait_exit(), 0, "exit status")
                 check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
                 check_equal(os.stat(s.data_path).st_ino, inode, "inode of begriffe.txt (rewritten in place)")

@@ -9,7 +9,10 @@
 // it. Every other call goes straight through. Switched by the environment:
 //
 //   TERMIKA_FAULT_CALL    write | fdatasync | fsync | close | rename
+//                         | sync (fsync and fdatasync counted together)
 //   TERMIKA_FAULT_ACTION  EIO | ENOSPC | ENXIO | kill-before | kill-mid | kill-after
+//                         | skip (the call returns 0 and does nothing: a sync
+//                         dropped, for the power-cut check's self-test)
 //                         (kill-mid: write half of the buffer, then die)
 //   TERMIKA_FAULT_NTH     which matching call, counting from 1 (default 1)
 //   TERMIKA_FAULT_MATCH   a text the file's path must contain
@@ -30,7 +33,7 @@
 
 namespace {
 
-enum class Action { None, Fail, KillBefore, KillMid, KillAfter };
+enum class Action { None, Fail, KillBefore, KillMid, KillAfter, Skip };
 
 struct Plan
 {
@@ -57,6 +60,7 @@ Plan readPlan()
         {"EIO", Action::Fail, EIO},       {"ENOSPC", Action::Fail, ENOSPC},
         {"ENXIO", Action::Fail, ENXIO},   {"kill-before", Action::KillBefore, 0},
         {"kill-mid", Action::KillMid, 0}, {"kill-after", Action::KillAfter, 0},
+        {"skip", Action::Skip, 0},
     };
     for (const auto &a : actions) {
         if (std::strcmp(a.name, action) == 0) {
@@ -100,7 +104,9 @@ bool fdMatches(int fd)
 bool strikes(const char *call, bool concernsMatch)
 {
     const Plan &p = plan();
-    if (p.action == Action::None || std::strcmp(p.call, call) != 0 || !concernsMatch)
+    const bool isSync = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
+    if (p.action == Action::None || !concernsMatch
+        || (std::strcmp(p.call, call) != 0 && !(isSync && std::strcmp(p.call, "sync") == 0)))
         return false;
     return ++matchingCalls == p.nth;
 }
@@ -126,6 +132,8 @@ auto underPlan(Real real) -> decltype(real())
     case Action::Fail:
         errno = plan().error;
         return -1;
+    case Action::Skip:
+        return 0;
     case Action::KillBefore:
         die();
     case Action::KillAfter: {

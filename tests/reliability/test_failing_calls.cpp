@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Saves whose system calls fail: the fault shim makes one write, fdatasync,
+// Saves whose system calls fail: the fault shim makes one write, fsync,
 // close or rename of the save's temporary file fail, in a child process
 // that runs the window. The user must be told the error number, the window
 // must stay with its table and the old file byte for byte; a second end,
@@ -37,10 +37,10 @@ void TestFailingCalls::failingCall_data()
                                           << "EIO" << rt::err::DeviceIoError;
     QTest::newRow("write fails with ENOSPC") << "write"
                                              << "ENOSPC" << rt::err::DiskFull;
-    QTest::newRow("fdatasync fails with EIO") << "fdatasync"
-                                              << "EIO" << rt::err::DeviceIoError;
-    QTest::newRow("fdatasync fails with ENOSPC") << "fdatasync"
-                                                 << "ENOSPC" << rt::err::DiskFull;
+    QTest::newRow("fsync fails with EIO") << "fsync"
+                                          << "EIO" << rt::err::DeviceIoError;
+    QTest::newRow("fsync fails with ENOSPC") << "fsync"
+                                             << "ENOSPC" << rt::err::DiskFull;
     QTest::newRow("close fails with EIO") << "close"
                                           << "EIO" << rt::err::DeviceIoError;
     QTest::newRow("rename fails with EIO") << "rename"

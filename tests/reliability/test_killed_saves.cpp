@@ -65,7 +65,7 @@ void TestKilledSaves::killedSave_data()
                                     << "kill-before" << false << Leftover::Empty;
     QTest::newRow("mid-write") << "write"
                                << "kill-mid" << false << Leftover::Part;
-    QTest::newRow("after the flush") << "fdatasync"
+    QTest::newRow("after the flush") << "fsync"
                                      << "kill-after" << false << Leftover::Whole;
     QTest::newRow("after closing") << "close"
                                    << "kill-after" << false << Leftover::Whole;

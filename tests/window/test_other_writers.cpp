@@ -17,7 +17,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,7 +63,9 @@ private slots:
     void changedByAnotherProgram();
     void copyWithoutAPlace();
     void newerCopyInTheStateDirectory();
-    void cutRewriteMeetsAChangedFile();
+    void cutRewriteAtTheStart_data();
+    void cutRewriteAtTheStart();
+    void saveWithoutABackup();
 
 private:
     QTemporaryDir m_state;
@@ -191,29 +196,105 @@ void TestOtherWriters::newerCopyInTheStateDirectory()
     QCOMPARE(next.listTexts(), QStringList({"Alt                 ", "Maus                ", "Neu                 "}));
 }
 
-void TestOtherWriters::cutRewriteMeetsAChangedFile()
+void TestOtherWriters::cutRewriteAtTheStart_data()
 {
-    // A rewrite in place was cut short, and another program wrote the file
-    // afterwards: the start leaves the file as it is, keeps the old
-    // contents where they are, and says where.
+    QTest::addColumn<QString>("left"); // what begriffe.txt holds after the cut
+    QTest::addColumn<bool>("cleanUp"); // the start's clean-up runs (it holds the file)
+    QTest::addColumn<QString>("told"); // the box, by its first sentence after the common one
+
+    // The new contents were Maus and Igel, the old ones Maus.
+    QTest::newRow("changed by something else since") << "theirs" << true
+                                                     << ". Die Datei enthält jetzt Daten, die nicht von diesem "
+                                                        "Speichern stammen; Termika lässt sie, wie sie ist.";
+    QTest::newRow("the new size kept before its bytes: put back, nothing told") << "zeros" << true << "";
+    QTest::newRow("new sectors after old ones: put back, nothing told") << "mixed" << true << "";
+    QTest::newRow("the copies cannot be read: nothing put back")
+        << "unreadable" << true
+        << ", und Termika konnte den Inhalt von vor dem Speichern nicht zurückschreiben. Die Datei kann "
+           "beschädigt sein.";
+    QTest::newRow("no clean-up (another run holds the file): nothing told") << "theirs" << false << "";
+}
+
+void TestOtherWriters::cutRewriteAtTheStart()
+{
+    // A rewrite in place was cut short. The start puts the old contents
+    // back where the file holds what a cut rewrite can leave, and tells
+    // only what it found and did.
+    QFETCH(QString, left);
+    QFETCH(bool, cleanUp);
+    QFETCH(QString, told);
     WindowFixture f;
     const QString real = rt::realFilePath(f.dir.filePath(QStringLiteral("begriffe.txt")));
     QVERIFY(rt::makePrivateDirectory(rt::stateDirectory()));
     const QString old = rt::stateFile(real, QStringLiteral("alt"));
+    const QString written = rt::stateFile(real, QStringLiteral("neu"));
     writeFile(old, maus());
-    writeFile(rt::stateFile(real, QStringLiteral("neu")), maus() + igel());
-    const QByteArray theirs = recordBytes(QStringLiteral("Zebra"), QStringLiteral("gestreift"));
-    f.dir.write(QStringLiteral("begriffe.txt"), theirs);
-    removeLeftovers();
+    if (left == QLatin1String("unreadable"))
+        QVERIFY(QDir().mkdir(written));
+    else
+        writeFile(written, maus() + igel());
+    QByteArray now = recordBytes(QStringLiteral("Zebra"), QStringLiteral("gestreift"));
+    if (left == QLatin1String("zeros"))
+        now = maus() + QByteArray(igel().size(), '\0');
+    else if (left == QLatin1String("mixed"))
+        now = (maus() + igel()).left(10) + maus().mid(10) + igel().left(20);
+    f.dir.write(QStringLiteral("begriffe.txt"), now);
+    if (cleanUp)
+        removeLeftovers();
     f.start(std::nullopt);
+    const bool putBack = cleanUp && (left == QLatin1String("zeros") || left == QLatin1String("mixed"));
     QCOMPARE(f.dialogs.texts(),
-             QStringList({QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen, und danach hat ein anderes "
-                                         "Programm die Datei geändert. Termika lässt sie, wie sie ist.\r\nIhr Inhalt "
-                                         "von vor dem Speichern liegt in ")
-                          + old + QLatin1Char('.')}));
-    QCOMPARE(f.fileBytes(), theirs);
-    QCOMPARE(f.listTexts(), QStringList({"Zebra               "}));
-    QVERIFY(QFileInfo::exists(old));
+             told.isEmpty() ? QStringList()
+                            : QStringList({QStringLiteral("Ein Speichern von begriffe.txt wurde abgebrochen") + told
+                                           + QStringLiteral("\r\nIhr Inhalt von vor dem Speichern liegt in ") + old
+                                           + QLatin1Char('.')}));
+    QCOMPARE(f.fileBytes(), putBack ? maus() : now);
+    QCOMPARE(QFileInfo::exists(old), !putBack);
+}
+
+void TestOtherWriters::saveWithoutABackup()
+{
+    // A file with a second name is rewritten in place; where neither the
+    // state directory nor the file's own takes a file for its old contents,
+    // the save is told to have run without one, as a commit without its
+    // copy is. An ordinary user meets a closed directory, root a disk that
+    // has no inode left.
+    WindowFixture f;
+    QString why;
+    std::unique_ptr<ScratchDisk> disk;
+    QString at = f.dir.path();
+    if (ScratchDisk::runAsRoot()) {
+        disk = ScratchDisk::tmpfs(f.dir.filePath(QStringLiteral("laufwerk")), "size=1m,nr_inodes=3", &why);
+        if (!disk)
+            QSKIP(qPrintable(why));
+        QVERIFY(disk->enter());
+        at = disk->path();
+    }
+    writeFile(at + QStringLiteral("/begriffe.txt"), maus());
+    QVERIFY(::link(QFile::encodeName(at + QStringLiteral("/begriffe.txt")).constData(),
+                   QFile::encodeName(at + QStringLiteral("/zweiter-name.txt")).constData())
+            == 0);
+    // The state directory would have to be made below a file.
+    writeFile(m_state.filePath(QStringLiteral("datei")), "x");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.filePath(QStringLiteral("datei/state"))));
+    if (!disk)
+        QVERIFY(QFile::setPermissions(at, QFile::ReadOwner | QFile::ExeOwner));
+    const auto reopen =
+        qScopeGuard([&] { QFile::setPermissions(at, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    f.start(std::nullopt);
+    f.dialogs.clear();
+    f.addEntry(QStringLiteral("Igel"), QStringLiteral("stachlig"));
+    f.dialogs.answer({rt::AnswerOk});
+    f.click(f.w().cmdEnde);
+    QCOMPARE(f.dialogs.texts(),
+             QStringList({NoCopyWarning, QStringLiteral("Datensatz zum Begriff Igel wurde übernommen!"),
+                          QStringLiteral("Sollen die Datensätze gespeichert werden"),
+                          QStringLiteral("Der alte Inhalt von begriffe.txt konnte beim Speichern nicht zusätzlich "
+                                         "gesichert werden.\r\nDie Datei ist gespeichert; ein Stromausfall während "
+                                         "des Speicherns hätte sie beschädigen können.")}));
+    QFile saved(at + QStringLiteral("/zweiter-name.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), maus() + igel());
 }
 
 QTEST_MAIN(TestOtherWriters)
