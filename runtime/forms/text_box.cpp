@@ -6,6 +6,7 @@
 
 #include "codepage.h"
 #include "event.h"
+#include "readable_style.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -130,6 +131,7 @@ private:
 TextBox::TextBox(QWidget *parent)
     : QLineEdit(parent)
 {
+    setStyle(readableStyle());
     setValidator(new SingleLineInput(this));
     // textChanged rather than textEdited: an assistive tool writes the text
     // through the accessibility interface without an edit, and that change
