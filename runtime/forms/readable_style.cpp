@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -96,6 +97,19 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override;
+
+private:
+    // Where the default style begins the frame of a group box, below its
+    // title: it is given the whole box.
+    int groupBoxTitleHeight(const QStyleOption *option, const QWidget *widget) const
+    {
+        const auto *box = qobject_cast<const QGroupBox *>(widget);
+        const bool titled = !box || box->isCheckable() || !box->title().isEmpty();
+        const int margin = 3;
+        return titled ? std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget), option->fontMetrics.height())
+                            + margin
+                      : margin;
+    }
 };
 
 // Drawn over the default style's own lines, on the same pixels. A focused
@@ -121,7 +135,8 @@ void ReadableStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         painter->setPen(frameColour(option->palette, element == PE_FrameLineEdit && focused));
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->translate(0.5, 0.5);
-        painter->drawRoundedRect(r, 2, 2);
+        painter->drawRoundedRect(
+            element == PE_FrameGroupBox ? r.adjusted(0, groupBoxTitleHeight(option, widget), 0, 0) : r, 2, 2);
         break;
     case PE_IndicatorRadioButton: {
         // The default style's circle, in its place.
