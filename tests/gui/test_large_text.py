@@ -61,16 +61,6 @@ def inside(rect, area, slack=1):
     return x >= ax - slack and y >= ay - slack and x + w <= ax + aw + slack and y + h <= ay + ah + slack
 
 
-def client_geometry(session, wid):
-    """The client area on the screen, read from the X server."""
-    info = session._run(["xwininfo", "-id", wid])
-    values = {}
-    for line in info.splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-
 def controls(app):
     """The window's controls as {(role, name): (x, y, w, h)} in logical pixels, and the window's own."""
     window = wait_for("the window on the accessibility bus",
@@ -83,6 +73,13 @@ def controls(app):
             found[key] = (e.x, e.y, e.width, e.height)
     e = window.queryComponent().getExtents(0)
     return found, (e.x, e.y, e.width, e.height)
+
+
+def in_screen_pixels(found, window, ratio):
+    """The controls relative to the window, in the screen's pixels: the
+    accessibility bus speaks in logical ones."""
+    return {key: (round((x - window[0]) * ratio), round((y - window[1]) * ratio), round(w * ratio), round(h * ratio))
+            for key, (x, y, w, h) in found.items()}
 
 
 def check_layout(what, client, placed, ratio, screen_size):
@@ -131,11 +128,9 @@ def x11_row(binary, screen, setting, percent):
         frame = s.frame_geometry(s.main_window)
         check(inside(frame, (0, 0, width, height), slack=0),
               "%s: the window's frame %r reaches beyond the screen" % (what, frame))
-        client = client_geometry(s, s.main_window)
+        client = s.absolute_geometry(s.main_window)
         found, window = controls(app)
-        # The accessibility bus speaks in logical pixels.
-        placed = {key: (round((x - window[0]) * ratio), round((y - window[1]) * ratio), round(w * ratio),
-                        round(h * ratio)) for key, (x, y, w, h) in found.items()}
+        placed = in_screen_pixels(found, window, ratio)
         check_layout(what, client, placed, ratio, (width, height))
         folder = os.environ.get("TERMIKA_SCREENSHOT_DIR")
         if folder:
@@ -170,8 +165,7 @@ def kwin_row(binary, screen, setting, percent):
         check(inside(frame, (0, 0, width, height), slack=0),
               "%s: the window's frame %r reaches beyond the screen" % (what, frame))
         found, window = controls(app)
-        placed = {key: (round((x - window[0]) * ratio), round((y - window[1]) * ratio), round(w * ratio),
-                        round(h * ratio)) for key, (x, y, w, h) in found.items()}
+        placed = in_screen_pixels(found, window, ratio)
         client = (0, 0, round(window[2] * ratio), round(window[3] * ratio))
         check(client[2] <= frame[2] and client[3] <= frame[3], "%s: client %r larger than its frame %r"
               % (what, client, frame))
