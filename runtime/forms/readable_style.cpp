@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QGroupBox>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
@@ -113,7 +112,7 @@ private:
 };
 
 // Drawn over the default style's own lines, on the same pixels. A focused
-// box and a circle reached by keys keep the style's selection colour.
+// box and a circle reached by keys start from the style's colour for focus.
 void ReadableStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                   const QWidget *widget) const
 {
