@@ -76,13 +76,21 @@ QColor movedUntil(const QColor &from, const QColor &toward, std::initializer_lis
 }
 
 // Frames and circles take the default style's own colour for them (the
-// window's colour darkened, or the selection's for a focused box), only as
-// much nearer to the window's text as they need to stand out from the
-// window and from the box inside them.
-QColor frameColour(const QPalette &palette, bool focused, double ratio = FrameContrast)
+// window's colour darkened; for focus, the desktop's selection colour
+// darkened, before the window deepened it for its texts), only as much
+// nearer to the window's text as they need to stand out from the window
+// and from the box inside them.
+QColor frameColour(const QStyleOption *option, const QWidget *widget, bool focused, double ratio = FrameContrast)
 {
+    const QPalette &palette = option->palette;
     const QColor window = palette.window().color();
-    const QColor own = focused ? palette.highlight().color().darker(125) : window.darker(140);
+    QColor own = window.darker(140);
+    if (focused) {
+        const QPalette &desktop = widget ? QApplication::palette(widget) : palette;
+        own = desktop.color(palette.currentColorGroup(), QPalette::Highlight).darker(125);
+        if (own.value() > 160)
+            own.setHsl(own.hslHue(), own.hslSaturation(), 160);
+    }
     return movedUntil(own, palette.windowText().color(), {window, palette.base().color()}, ratio);
 }
 
@@ -126,12 +134,12 @@ void ReadableStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
     painter->setBrush(Qt::NoBrush);
     switch (element) {
     case PE_Frame:
-        painter->setPen(frameColour(option->palette, false));
+        painter->setPen(frameColour(option, widget, false));
         painter->drawRect(r);
         break;
     case PE_FrameGroupBox:
     case PE_FrameLineEdit:
-        painter->setPen(frameColour(option->palette, element == PE_FrameLineEdit && focused));
+        painter->setPen(frameColour(option, widget, element == PE_FrameLineEdit && focused));
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->translate(0.5, 0.5);
         painter->drawRoundedRect(
@@ -142,7 +150,7 @@ void ReadableStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         const QRect &box = option->rect;
         const qreal radius = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
         painter->setPen(
-            QPen(frameColour(option->palette, focused && (option->state & State_KeyboardFocusChange), CircleContrast),
+            QPen(frameColour(option, widget, focused && (option->state & State_KeyboardFocusChange), CircleContrast),
                  CirclePen));
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->drawEllipse(QPointF(box.center() + QPoint(1, 1)), radius, radius);
