@@ -16,13 +16,11 @@ options and Ende still answer clicks.
 Usage: test_large_text.py PROGRAM RUN
 """
 
-import json
 import os
-import subprocess
 import sys
 
 import accessible
-from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
+from termika_gui import GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
 
 THREE = [("Zebra", "gestreiftes Pferd Afrikas"), ("Apfel", "Kernobst"), ("Maus", "kleines Nagetier")]
 
@@ -116,98 +114,96 @@ def click_at(session, rect):
     session._run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
 
 
-def x11_row(binary, screen, setting, percent):
+def x11_row(s, app_of, screen, setting, percent):
     ratio = percent / 100
     width, height = (int(v) for v in screen.split("x"))
     what = "%s at %s=%s" % (screen, setting, SIZES[setting][percent])
-    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE), screen=screen + "x24",
-                 extra_env={setting: SIZES[setting][percent]}) as s:
-        s.start()
-        app = accessible.application(s.env, s.app.pid)
-        s.wait_ready()
-        frame = s.frame_geometry(s.main_window)
-        check(inside(frame, (0, 0, width, height), slack=0),
-              "%s: the window's frame %r reaches beyond the screen" % (what, frame))
-        client = s.absolute_geometry(s.main_window)
-        found, window = controls(app)
-        placed = in_screen_pixels(found, window, ratio)
-        check_layout(what, client, placed, ratio, (width, height))
-        folder = os.environ.get("TERMIKA_SCREENSHOT_DIR")
-        if folder:
-            os.makedirs(folder, exist_ok=True)
-            s.screenshot(os.path.join(folder, "termika-%s-%s-%d.png" % (screen, setting, percent)))
-        # Still usable: the last option and Ende take clicks where they are
-        # on the screen.
-        absolute = {key: (client[0] + x, client[1] + y, w, h) for key, (x, y, w, h) in placed.items()}
-        lst = accessible.find(app, "Begriffe", "list")
-        click_at(s, absolute[("radio button", "löschen")])
-        wait_for(what + ": the list enabled by a click on löschen",
-                 lambda: lst.getState().contains(accessible._pyatspi.STATE_ENABLED))
-        click_at(s, absolute[("push button", "Ende")])
-        check_equal(s.wait_exit(), 0, what + ": exit status after a click on Ende")
-        check_equal(s.data(), file_bytes(THREE), what + ": the data file")
-        print("%-40s frame %-22s client %s" % (what, frame, client))
+    s.extra_env = {setting: SIZES[setting][percent]}
+    s.start()
+    app = app_of(s.app.pid)
+    s.wait_ready()
+    frame = s.frame_geometry(s.main_window)
+    check(inside(frame, (0, 0, width, height), slack=0),
+          "%s: the window's frame %r reaches beyond the screen" % (what, frame))
+    client = s.absolute_geometry(s.main_window)
+    found, window = controls(app)
+    placed = in_screen_pixels(found, window, ratio)
+    check_layout(what, client, placed, ratio, (width, height))
+    folder = os.environ.get("TERMIKA_SCREENSHOT_DIR")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        s.screenshot(os.path.join(folder, "termika-%s-%s-%d.png" % (screen, setting, percent)))
+    # Still usable: the last option and Ende take clicks where they are on
+    # the screen.
+    absolute = {key: (client[0] + x, client[1] + y, w, h) for key, (x, y, w, h) in placed.items()}
+    lst = accessible.find(app, "Begriffe", "list")
+    click_at(s, absolute[("radio button", "löschen")])
+    wait_for(what + ": the list enabled by a click on löschen",
+             lambda: lst.getState().contains(accessible._pyatspi.STATE_ENABLED))
+    click_at(s, absolute[("push button", "Ende")])
+    check_equal(s.wait_exit(), 0, what + ": exit status after a click on Ende")
+    check_equal(s.data(), file_bytes(THREE), what + ": the data file")
+    print("%-40s frame %-22s client %s" % (what, frame, client))
 
 
-def kwin_row(binary, screen, setting, percent):
+def kwin_row(s, app_of, screen, setting, percent):
     # KWin places the window itself and tells where through its scripts; the
     # controls lie within the client area, which on Wayland the toolkit
     # gives relative to the window.
     ratio = percent / 100
     width, height = (int(v) for v in screen.split("x"))
     what = "KWin %s at %s=%s" % (screen, setting, SIZES[setting][percent])
-    with Session(binary, "kwin", data=file_bytes(THREE), extra_env={setting: SIZES[setting][percent]}) as s:
-        s.start()
-        app = accessible.application(s.env, s.app.pid)
-        termika = wait_for("the window Termika in KWin", lambda: next(
-            (w for w in s.compositor_windows() if w["pid"] == s.app.pid and w["caption"] == "Termika"), None))
-        frame = tuple(termika["frame"])
-        check(inside(frame, (0, 0, width, height), slack=0),
-              "%s: the window's frame %r reaches beyond the screen" % (what, frame))
-        found, window = controls(app)
-        placed = in_screen_pixels(found, window, ratio)
-        client = (0, 0, round(window[2] * ratio), round(window[3] * ratio))
-        check(client[2] <= frame[2] and client[3] <= frame[3], "%s: client %r larger than its frame %r"
-              % (what, client, frame))
-        check_layout(what, client, placed, ratio, (width, height))
-        print("%-40s frame %-22s client %s" % (what, frame, client[2:]))
-        window_acc = dict(accessible.windows(app))["Termika"]
-        accessible.do_action(accessible.find(window_acc, "Ende", "push button"), "Press")
-        check_equal(s.wait_exit(), 0, what + ": exit status after Ende")
+    s.extra_env = {setting: SIZES[setting][percent]}
+    s.start()
+    app = app_of(s.app.pid)
+    termika = wait_for("the window Termika in KWin", lambda: next(
+        (w for w in s.compositor_windows() if w["pid"] == s.app.pid and w["caption"] == "Termika"), None))
+    frame = tuple(termika["frame"])
+    check(inside(frame, (0, 0, width, height), slack=0),
+          "%s: the window's frame %r reaches beyond the screen" % (what, frame))
+    found, window = controls(app)
+    placed = in_screen_pixels(found, window, ratio)
+    client = (0, 0, round(window[2] * ratio), round(window[3] * ratio))
+    check(client[2] <= frame[2] and client[3] <= frame[3], "%s: client %r larger than its frame %r"
+          % (what, client, frame))
+    check_layout(what, client, placed, ratio, (width, height))
+    print("%-40s frame %-22s client %s" % (what, frame, client[2:]))
+    window_acc = dict(accessible.windows(app))["Termika"]
+    accessible.do_action(accessible.find(window_acc, "Ende", "push button"), "Press")
+    check_equal(s.wait_exit(), 0, what + ": exit status after Ende")
 
 
-def one_row(binary):
-    # A row in a process of its own: the accessibility library keeps to the
-    # first session's bus for the rest of a process.
-    kind, screen, setting, percent = json.loads(os.environ["TERMIKA_LARGE_TEXT_ROW"])
-    (kwin_row if kind == "kwin" else x11_row)(binary, screen, setting, percent)
-
-
-def table(binary, kind, cases):
+def table(binary, kind, screen):
+    """Every text size in one session: each row starts the program anew."""
     failed = []
-    for screen, setting, percent in cases:
-        env = dict(os.environ, TERMIKA_LARGE_TEXT_ROW=json.dumps([kind, screen, setting, percent]))
-        result = subprocess.run([sys.executable, sys.argv[0], binary, "one_row"], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=120)
-        sys.stdout.write(result.stdout.decode(errors="replace"))
-        if result.returncode != 0:
-            failed.append("%s %s %s" % (screen, setting, percent))
+    with Session(binary, kind, accessibility=True, data=file_bytes(THREE), screen=screen + "x24") as s:
+        for row in rows(screen):
+            try:
+                (kwin_row if kind == "kwin" else x11_row)(s, lambda pid: accessible.application(s.env, pid),
+                                                          *row)
+            except GuiTestFailure as failure:
+                print("FAILED %s: %s" % (" ".join(map(str, row)), failure))
+                failed.append(" ".join(map(str, row)))
+            finally:
+                if s.app and s.app.poll() is None:
+                    s._stop(s.app)
     check(not failed, "rows failed: " + ", ".join(failed))
 
 
 def screen_1024x768(binary):
-    table(binary, "x11", rows("1024x768"))
+    table(binary, "x11-wm", "1024x768")
 
 
 def screen_1920x1080(binary):
-    table(binary, "x11", rows("1920x1080"))
+    table(binary, "x11-wm", "1920x1080")
 
 
 def kwin_1024x768(binary):
-    table(binary, "kwin", rows("1024x768"))
+    # KWin's virtual screen is 1024 by 768.
+    table(binary, "kwin", "1024x768")
 
 
-RUNS = {f.__name__: f for f in (screen_1024x768, screen_1920x1080, kwin_1024x768, one_row)}
+RUNS = {f.__name__: f for f in (screen_1024x768, screen_1920x1080, kwin_1024x768)}
 
 if __name__ == "__main__":
     sys.exit(main(RUNS))
