@@ -114,21 +114,41 @@ def click_at(session, rect):
     session._run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
 
 
-def x11_row(s, app_of, screen, setting, percent):
+def row(s, screen, setting, percent):
+    """One text size: the program started in the session s, checked, and ended."""
     ratio = percent / 100
-    width, height = (int(v) for v in screen.split("x"))
-    what = "%s at %s=%s" % (screen, setting, SIZES[setting][percent])
+    size = tuple(int(v) for v in screen.split("x"))
+    kwin = s.kind == "kwin"
+    what = "%s%s at %s=%s" % ("KWin " if kwin else "", screen, setting, SIZES[setting][percent])
     s.extra_env = {setting: SIZES[setting][percent]}
     s.start()
-    app = app_of(s.app.pid)
-    s.wait_ready()
-    frame = s.frame_geometry(s.main_window)
-    check(inside(frame, (0, 0, width, height), slack=0),
-          "%s: the window's frame %r reaches beyond the screen" % (what, frame))
-    client = s.absolute_geometry(s.main_window)
+    app = accessible.application(s.env, s.app.pid)
+    if kwin:
+        # KWin places the window itself and tells where through its scripts.
+        termika = wait_for("the window Termika in KWin", lambda: next(
+            (w for w in s.compositor_windows() if w["pid"] == s.app.pid and w["caption"] == "Termika"), None))
+        frame = tuple(termika["frame"])
+    else:
+        s.wait_ready()
+        frame = s.frame_geometry(s.main_window)
+    check(inside(frame, (0, 0) + size, slack=0), "%s: the window's frame %r reaches beyond the screen" % (what, frame))
     found, window = controls(app)
     placed = in_screen_pixels(found, window, ratio)
-    check_layout(what, client, placed, ratio, (width, height))
+    if kwin:
+        # On Wayland the toolkit gives the controls relative to the window;
+        # its client area lies within the frame that KWin reports.
+        client = (frame[0], frame[1], round(window[2] * ratio), round(window[3] * ratio))
+        check(client[2] <= frame[2] and client[3] <= frame[3],
+              "%s: client %r larger than its frame %r" % (what, client, frame))
+    else:
+        client = s.absolute_geometry(s.main_window)
+    check_layout(what, client, placed, ratio, size)
+    print("%-40s frame %-22s client %s" % (what, frame, client))
+    if kwin:
+        window_acc = dict(accessible.windows(app))["Termika"]
+        accessible.do_action(accessible.find(window_acc, "Ende", "push button"), "Press")
+        check_equal(s.wait_exit(), 0, what + ": exit status after Ende")
+        return
     folder = os.environ.get("TERMIKA_SCREENSHOT_DIR")
     if folder:
         os.makedirs(folder, exist_ok=True)
@@ -143,47 +163,18 @@ def x11_row(s, app_of, screen, setting, percent):
     click_at(s, absolute[("push button", "Ende")])
     check_equal(s.wait_exit(), 0, what + ": exit status after a click on Ende")
     check_equal(s.data(), file_bytes(THREE), what + ": the data file")
-    print("%-40s frame %-22s client %s" % (what, frame, client))
-
-
-def kwin_row(s, app_of, screen, setting, percent):
-    # KWin places the window itself and tells where through its scripts; the
-    # controls lie within the client area, which on Wayland the toolkit
-    # gives relative to the window.
-    ratio = percent / 100
-    width, height = (int(v) for v in screen.split("x"))
-    what = "KWin %s at %s=%s" % (screen, setting, SIZES[setting][percent])
-    s.extra_env = {setting: SIZES[setting][percent]}
-    s.start()
-    app = app_of(s.app.pid)
-    termika = wait_for("the window Termika in KWin", lambda: next(
-        (w for w in s.compositor_windows() if w["pid"] == s.app.pid and w["caption"] == "Termika"), None))
-    frame = tuple(termika["frame"])
-    check(inside(frame, (0, 0, width, height), slack=0),
-          "%s: the window's frame %r reaches beyond the screen" % (what, frame))
-    found, window = controls(app)
-    placed = in_screen_pixels(found, window, ratio)
-    client = (0, 0, round(window[2] * ratio), round(window[3] * ratio))
-    check(client[2] <= frame[2] and client[3] <= frame[3], "%s: client %r larger than its frame %r"
-          % (what, client, frame))
-    check_layout(what, client, placed, ratio, (width, height))
-    print("%-40s frame %-22s client %s" % (what, frame, client[2:]))
-    window_acc = dict(accessible.windows(app))["Termika"]
-    accessible.do_action(accessible.find(window_acc, "Ende", "push button"), "Press")
-    check_equal(s.wait_exit(), 0, what + ": exit status after Ende")
 
 
 def table(binary, kind, screen):
     """Every text size in one session: each row starts the program anew."""
     failed = []
     with Session(binary, kind, accessibility=True, data=file_bytes(THREE), screen=screen + "x24") as s:
-        for row in rows(screen):
+        for case in rows(screen):
             try:
-                (kwin_row if kind == "kwin" else x11_row)(s, lambda pid: accessible.application(s.env, pid),
-                                                          *row)
+                row(s, *case)
             except GuiTestFailure as failure:
-                print("FAILED %s: %s" % (" ".join(map(str, row)), failure))
-                failed.append(" ".join(map(str, row)))
+                print("FAILED %s: %s" % (" ".join(map(str, case)), failure))
+                failed.append(" ".join(map(str, case)))
             finally:
                 if s.app and s.app.poll() is None:
                     s._stop(s.app)
