@@ -15,6 +15,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -31,10 +32,20 @@ constexpr double FrameContrast = 3.0;
 constexpr double CircleContrast = TextContrast;
 constexpr qreal CirclePen = 1.5;
 
+// The palette is worked out before the first paint and the frames at every
+// paint, trying many colours: the channels' linear values come from a table.
 double luminance(const QColor &colour)
 {
-    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const double c = double(i) / 255;
+            table[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    const QRgb rgb = colour.rgb();
+    return 0.2126 * linear[qRed(rgb)] + 0.7152 * linear[qGreen(rgb)] + 0.0722 * linear[qBlue(rgb)];
 }
 
 double weakestContrast(const QColor &colour, std::initializer_list<QColor> grounds)
