@@ -161,10 +161,11 @@ QPalette scheme(QColor window, QColor text, QColor base, QColor button, QColor h
     return p;
 }
 
-// The palettes a desktop hands the program: its style's own, a dark one
-// after KDE's Breeze Dark (its disabled text as KDE's colour effects make
-// it), and the two high-contrast schemes, whose disabled text the scheme
-// leaves at the background's colour.
+// The palettes a desktop hands the program: its style's own, a dark one in
+// the colours of KDE's Breeze Dark (its disabled text a dim grey, 2.3:1
+// against the window, as KDE's colour effects make it), and the two
+// high-contrast schemes, whose disabled text the scheme leaves at the
+// background's colour.
 QPalette desktopPalette(const QByteArray &name)
 {
     if (name == "dark")
