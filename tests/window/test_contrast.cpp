@@ -220,8 +220,10 @@ void TestContrast::everyTextAndFrame()
     if (whileRunning) {
         QApplication::setPalette(desktopPalette(palette));
         // The toolkit hands the change to the windows from its event loop.
-        QTRY_COMPARE(w.lblBegriff->palette().color(QPalette::WindowText),
-                     desktopPalette(palette).color(QPalette::WindowText));
+        const QPalette wanted = desktopPalette(palette);
+        QTRY_COMPARE(w.palette().color(QPalette::Window), wanted.color(QPalette::Window));
+        QTRY_COMPARE(w.lstBegriffe->palette().color(QPalette::Disabled, QPalette::Base),
+                     wanted.color(QPalette::Disabled, QPalette::Base));
     }
     if (mode == "erfassen") {
         f.type(w.txtBegriff, QStringLiteral("Größe"));
