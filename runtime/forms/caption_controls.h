@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "readable_style.h"
+
 #include <QGroupBox>
 #include <QLabel>
 
@@ -33,6 +35,7 @@ public:
         : QGroupBox(parent)
     {
         setFocusPolicy(Qt::NoFocus);
+        setStyle(readableStyle());
     }
     void setCaption(const QString &caption) { setTitle(caption); }
 };

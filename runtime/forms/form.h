@@ -36,9 +36,11 @@ protected:
     virtual void Form_QueryUnload() { unload(); }
 
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void activateOnce();
+    void fitToScreen();
 
     bool m_unloaded = false;
     bool m_activated = false;

@@ -6,6 +6,7 @@
 
 #include "event.h"
 #include "german_order.h"
+#include "readable_style.h"
 #include "runtime_error.h"
 
 #include <QKeyEvent>
@@ -15,6 +16,7 @@ namespace rt {
 ListBox::ListBox(QWidget *parent)
     : QListWidget(parent)
 {
+    setStyle(readableStyle());
     setSelectionMode(QAbstractItemView::SingleSelection);
     // At a fractional scale the viewport's rectangle rounds outward onto the
     // frame and its background covers a border line. The list itself paints

@@ -5,6 +5,7 @@
 #include "option_array.h"
 
 #include "event.h"
+#include "readable_style.h"
 
 #include <QRadioButton>
 
@@ -15,6 +16,7 @@ OptionArray::OptionArray(QWidget *parent, int count)
 {
     for (int i = 0; i < count; ++i) {
         auto *button = new QRadioButton(parent);
+        button->setStyle(readableStyle());
         connect(button, &QRadioButton::toggled, this, [this, i](bool checked) { toggled(i, checked); });
         m_buttons.push_back(button);
     }

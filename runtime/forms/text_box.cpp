@@ -6,6 +6,7 @@
 
 #include "event.h"
 #include "fixed_string.h"
+#include "readable_style.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -132,6 +133,7 @@ TextBox::TextBox(QWidget *parent)
     : QLineEdit(parent)
     , m_filter(new SingleLineInput(this))
 {
+    setStyle(readableStyle());
     setValidator(m_filter);
     // textChanged rather than textEdited: an assistive tool writes the text
     // through the accessibility interface without an edit, and that change

@@ -530,8 +530,11 @@ print("%(tag)s|end");
         twice for a window in a frame.
         """
         tree = self._run(["xwininfo", "-id", wid, "-tree"])
-        frame = tree.split("Parent window id:", 1)[1].split()[0]
-        info = self._run(["xwininfo", "-id", frame])
+        return self.absolute_geometry(tree.split("Parent window id:", 1)[1].split()[0])
+
+    def absolute_geometry(self, wid):
+        """(x, y, width, height) of a window on the screen, as the X server has it."""
+        info = self._run(["xwininfo", "-id", wid])
         values = {}
         for line in info.splitlines():
             key, _, value = line.strip().partition(":")
