@@ -15,6 +15,7 @@ needs (a window, the focus, the end of the process) until a deadline.
 
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -70,6 +71,20 @@ def wait_for(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
         time.sleep(interval)
 
 
+def wait_for_equal(what, read, expected, timeout=STEP_TIMEOUT, interval=0.05):
+    """Polls read() until it returns expected; the failure tells what it
+    returned last."""
+    seen = []
+
+    def probe():
+        seen[:] = [read()]
+        return seen[0] == expected
+    try:
+        wait_for("%s to hold %r" % (what, expected), probe, timeout, interval)
+    except GuiTestFailure:
+        raise GuiTestFailure("timed out waiting for %s to hold %r; it holds %r" % (what, expected, seen[0]))
+
+
 def check(condition, message):
     if not condition:
         raise GuiTestFailure(message)
@@ -90,7 +105,7 @@ class Session:
     """
 
     def __init__(self, binary, kind="x11-wm", accessibility=False, data=None, extra_env=None, ordinary_user=False,
-                 screen=None):
+                 screen=None, extra_keys=""):
         self.binary = os.path.abspath(binary)
         self.ordinary_user = ordinary_user
         self.kind = kind
@@ -99,6 +114,7 @@ class Session:
         self.initial_data = data
         self.extra_env = dict(extra_env or {})
         self.screen = screen or os.environ.get("TERMIKA_GUI_SCREEN", "1280x1024x24")
+        self.extra_keys = extra_keys
         self.processes = []
         self.app = None
         self.main_window = None
@@ -261,6 +277,32 @@ class Session:
         # A German keyboard, so that umlauts and ß are typed on their own
         # keys, as a user types them, and not through a borrowed key code.
         self._run(["setxkbmap", "-layout", "de"])
+        if self.extra_keys:
+            self._add_keys(self.extra_keys)
+
+    def _add_keys(self, letters):
+        """Puts letters the German keyboard lacks on free keys, before the
+        program starts.
+
+        xdotool types such a letter by mapping it to a spare key for that
+        one keystroke; the program learns of the new mapping only after a
+        round trip of its own, and a keystroke that comes first arrives as
+        a key without a letter and is lost. On a key of its own the letter
+        comes like any other.
+        """
+        keymap = self._run(["xkbcomp", "-xkb", self.env["DISPLAY"], "-"])
+        keycodes = keymap[keymap.index("xkb_keycodes"):keymap.index("xkb_types")]
+        symbols_at = keymap.index("xkb_symbols")
+        taken = set(re.findall(r"key\s+<(\w+)>", keymap[symbols_at:]))
+        free = [name for name in re.findall(r"<(\w+)>\s*=\s*\d+;", keycodes) if name not in taken]
+        check(len(free) >= len(letters), "only %d free keys for %r" % (len(free), letters))
+        keys = "".join("    key <%s> { [ U%04X ] };\n" % (name, ord(letter)) for name, letter in zip(free, letters))
+        end = keymap.index("\n};", symbols_at) + 1
+        keymap = keymap[:end] + keys + keymap[end:]
+        result = subprocess.run(["xkbcomp", "-w", "0", "-", self.env["DISPLAY"]], input=keymap.encode(),
+                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=STEP_TIMEOUT)
+        check(result.returncode == 0, "xkbcomp did not load the keys for %r: %s"
+              % (letters, result.stdout.decode(errors="replace")))
 
     def _start_openbox(self):
         self.processes.append(self._spawn(["openbox", "--sm-disable"], log="openbox.log"))
