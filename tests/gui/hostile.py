@@ -21,13 +21,14 @@ import os
 import shutil
 import stat
 import subprocess
-import sys
 import time
 
-from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, check, check_equal, main, wait_for  # noqa: F401
+# The scripts of the runs with more than one user take the harness's names
+# from here as well.
+from termika_gui import (IS_ROOT, STEP_TIMEOUT, GuiTestFailure, Session, Skip, as_user, check,  # noqa: F401
+                         check_equal, main, needs_root, report_skip, wait_for)
 
 GUI_DIR = os.path.dirname(os.path.abspath(__file__))
-IS_ROOT = os.geteuid() == 0
 VICTIM_UID = 65534 if IS_ROOT else os.getuid()
 VICTIM_GID = 65534 if IS_ROOT else os.getgid()
 # The co-user: a system account that every Debian has (base-passwd) and
@@ -39,7 +40,6 @@ try:
 except KeyError:
     CO_UID = CO_GID = None
 SHARE_GID = 4712
-SKIPPED = 77
 
 COPY = ".begriffe.txt.ungespeichert"
 LOCK = ".begriffe.txt.lock"
@@ -60,15 +60,6 @@ def is_restore_question(shown):
     title, lines, buttons = shown
     return (title, lines[:1], lines[-1:], buttons) == ("Termika", RESTORE_QUESTION[:1], RESTORE_QUESTION[1:],
                                                        ["Ja", "Nein"])
-
-
-class Skip(Exception):
-    pass
-
-
-def needs_root(what):
-    if not IS_ROOT:
-        raise Skip("needs root: " + what)
 
 
 def file_key(real_path):
@@ -169,10 +160,7 @@ class User:
         return os.path.join(self.state_home, "termika")
 
     def prefix(self):
-        if not IS_ROOT:
-            return []
-        groups = ["--groups=" + ",".join(str(g) for g in self.groups)] if self.groups else ["--clear-groups"]
-        return ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid] + groups
+        return as_user(self.uid, self.gid, self.groups) if IS_ROOT else []
 
 
 class HostileSession(Session):
@@ -463,20 +451,8 @@ def fill(path):
             pass
 
 
-def run_main(runs):
-    """main() of termika_gui, with a skip that ctest counts as skipped."""
-    if len(sys.argv) == 3 and sys.argv[2] in runs:
-        inner = runs[sys.argv[2]]
-
-        def guarded(binary):
-            try:
-                inner(binary)
-            except Skip as reason:
-                print("%s: SKIPPED, %s" % (sys.argv[2], reason))
-                raise SystemExit(SKIPPED)
-        runs = dict(runs)
-        runs[sys.argv[2]] = guarded
-    return main(runs)
+# The name the scripts of the runs with more than one user call it by.
+run_main = main
 
 
 def table(rows):
@@ -489,7 +465,7 @@ def table(rows):
             try:
                 case(binary)
             except Skip as reason:
-                print("  row %s: SKIPPED, %s" % (tag, reason))
+                report_skip(reason, tag)
                 skipped.append(tag)
                 continue
             except (GuiTestFailure, OSError) as failure:
@@ -500,5 +476,5 @@ def table(rows):
         if failures:
             raise GuiTestFailure("\n".join(failures))
         if len(skipped) == len(rows):
-            raise Skip("every row skipped")
+            raise Skip("every row skipped (above)")
     return run

@@ -39,13 +39,40 @@ EXPLANATION_WIDTH = 50
 # cannot run as the user the suite runs as, and says why.
 SKIP_RETURN_CODE = 77
 
+IS_ROOT = os.geteuid() == 0
+
 
 class GuiTestFailure(Exception):
     pass
 
 
-class GuiTestSkipped(Exception):
-    pass
+class Skip(Exception):
+    """A run or a row that cannot run as this user, with the reason."""
+
+
+# The name under which termika_gui's first users knew it.
+GuiTestSkipped = Skip
+
+
+def needs_root(what):
+    if not IS_ROOT:
+        raise Skip("needs root: " + what)
+
+
+def as_user(uid, gid, groups=()):
+    """The command prefix that runs a program as another user (root only)."""
+    return ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid] + (
+        ["--groups=" + ",".join(str(g) for g in groups)] if groups else ["--clear-groups"])
+
+
+def test_name():
+    """The run's name in the suite: ctest's, or the script's and the run's."""
+    return os.environ.get("TERMIKA_TEST_NAME") or "%s %s" % (os.path.basename(sys.argv[0]), sys.argv[2])
+
+
+def report_skip(reason, row=None):
+    """The line test.sh collects from the logs: SKIP <run> [<row>]: <reason>."""
+    print("SKIP %s%s: %s" % (test_name(), " " + row if row else "", reason), flush=True)
 
 
 def record_bytes(term, explanation):
@@ -124,10 +151,10 @@ class Session:
     # -- set-up and tear-down -------------------------------------------
 
     def __enter__(self):
-        if self.ordinary_user and os.geteuid() != 0:
+        if self.ordinary_user:
             # Under root (CI) this never skips.
-            raise GuiTestSkipped("needs root: the program runs as the user nobody (%d) on files the test "
-                                 "chowns to it, and only root may switch users and give files away" % NOBODY)
+            needs_root("the program runs as the user nobody (%d) on files the test chowns to it, and only root "
+                       "may switch users and give files away" % NOBODY)
         self.dir = tempfile.mkdtemp(prefix="termika-gui-")
         self.work = os.path.join(self.dir, "arbeit")
         os.mkdir(self.work)
@@ -444,7 +471,7 @@ print("%(tag)s|end");
         env.update(extra_env or {})
         args = [self.binary]
         if self.ordinary_user:
-            args = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + args
+            args = as_user(NOBODY, NOBODY) + args
         return self._spawn(args, env=env, log=log, cwd=cwd or self.work)
 
     def program_output(self):
@@ -614,8 +641,8 @@ def main(runs):
     except GuiTestFailure as failure:
         sys.stderr.write("FAILED in %s: %s\n" % (sys.argv[2], failure))
         return 1
-    except GuiTestSkipped as reason:
-        print("SKIPPED %s: %s" % (sys.argv[2], reason))
+    except Skip as reason:
+        report_skip(reason)
         return SKIP_RETURN_CODE
     print("%s: passed in %.1f s" % (sys.argv[2], time.monotonic() - started))
     return 0
