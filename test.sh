@@ -45,17 +45,20 @@ step "Setting up: missing packages, then the program (${build#"$here"/})"
 step_done
 
 # Configures a build directory from its preset, once or again when a test
-# tool was missing then, and builds it quietly; the full output only when
-# the quiet build fails.
+# tool was missing then, and builds it with a line on its progress every
+# tenth of the way or 30 s; the full output (in build.log) only when the
+# build fails.
+# shellcheck source=tools/build_progress.sh
+. "$here/tools/build_progress.sh"
 build_dir() {
     local dir="$1" target="$2" preset="$3"
-    step "Building ${dir#"$here"/}"
+    step "Building ${dir#"$here"/} (preset $preset, target $target)"
     if [ ! -f "$dir/CMakeCache.txt" ] ||
         grep -q '^TERMIKA_[A-Z_]*:FILEPATH=.*-NOTFOUND$' "$dir/CMakeCache.txt"; then
         cmake --preset "$preset" -S "$here" -B "$dir" >/dev/null
     fi
     local status=0
-    cmake --build "$dir" --target "$target" -- --quiet >/dev/null 2>&1 ||
+    build_with_progress "$dir/build.log" "   %d %% (%d of %d steps), %d s" "$dir" --target "$target" ||
         cmake --build "$dir" --target "$target" || status=$?
     step_done
     return $status
@@ -76,7 +79,7 @@ report_skips() {
             print "SKIP " suite " " substr(line, 1, at) ": " substr(line, at + 2); next }
         /^SKIP [^ ]/ { print }' "$log")"
     while read -r name; do
-        grep -q "^SKIP $name[: ]" <<<"$skips" || skips+=$'\n'"SKIP $name: no reason given in its output"
+        grep -q "^SKIP ${name}[: ]" <<<"$skips" || skips+=$'\n'"SKIP $name: no reason given in its output"
     done < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$dir/Testing/ctest-output.txt" 2>/dev/null)
     skips="$(sed '/^$/d' <<<"$skips" | sort -u)"
     [ -n "$skips" ] || return 0
