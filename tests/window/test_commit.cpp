@@ -390,9 +390,7 @@ void TestCommit::deleteRecord()
 
     f.click(f.w().cmdEnde);
 
-    QCOMPARE(f.dialogs.shown, ShownList({box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo,
-                                             "Löschung eines Datensatzes"),
-                                         box(message, rt::OkOnly, "Datemsatlöschung")}));
+    QCOMPARE(f.dialogs.shown, ShownList({deleteQuestion, box(message, rt::OkOnly, texts::deletedTitle)}));
     QCOMPARE(int(f.w().antwort), int(rt::AnswerYes));
     QCOMPARE(recordsIn(f), table);
     QCOMPARE(f.listItemData(), itemData);
@@ -420,8 +418,7 @@ void TestCommit::deleteAnsweredNo()
     f.start(fileOf(stored));
     f.clickOption(2);
     f.doubleClickEntry(QStringLiteral("Maus"));
-    const ShownList question = {
-        box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes")};
+    const ShownList question = {deleteQuestion};
     f.dialogs.answer({rt::AnswerNo});
 
     f.altKey('e');
@@ -442,8 +439,7 @@ void TestCommit::deleteAnsweredNo()
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerYes});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",
-                                             "Datensatz zum Begriff Maus wurde gelöscht!"}));
+    QCOMPARE(f.dialogs.texts(), QStringList({deleteQuestion.text, texts::deleted.arg(QStringLiteral("Maus"))}));
     QCOMPARE(recordsIn(f), Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}));
 }
 

@@ -337,8 +337,7 @@ void TestModeSwitching::afterDeletingTheLastRecord()
     makeCurrentPending(f, 0);
     f.dialogs.answer({rt::AnswerYes});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",
-                                             "Datensatz zum Begriff Haus wurde gelöscht!"}));
+    QCOMPARE(f.dialogs.texts(), QStringList({deleteQuestion.text, texts::deleted.arg(QStringLiteral("Haus"))}));
     QCOMPARE(int(f.w().tabelle.anzahl), 0);
     QVERIFY(!f.w().lstBegriffe->isEnabled());
     f.dialogs.clear();

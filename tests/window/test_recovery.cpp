@@ -169,12 +169,9 @@ void TestRecovery::restoreAtStart()
     const Records unsaved = {{"Maus", "Nagetier"}, {"Öl", "Schmierstoff"}};
     WindowFixture f;
     f.dir.write(Copy, fileOf(unsaved));
-    // Written an hour before begriffe.txt: the question says so.
-    QFile copy(f.dir.filePath(Copy));
-    QVERIFY(copy.open(QIODevice::ReadWrite));
-    QVERIFY(copy.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    copy.close();
-    QList<Shown> expected{restoreQuestion(f.dir.filePath(Copy), withFile)};
+    // Written long before begriffe.txt: the question says when, and so.
+    QVERIFY(setModified(f.dir.filePath(Copy), copyWritten));
+    QList<Shown> expected{restoreQuestion(withFile)};
     f.dialogs.answer({answer});
     f.start(withFile ? std::optional<QByteArray>(zebraApfelMaus()) : std::nullopt);
 

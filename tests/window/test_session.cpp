@@ -24,9 +24,6 @@ private slots:
 
 namespace {
 
-const Shown deleteQuestion =
-    box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNo, "Löschung eines Datensatzes");
-
 // Both boxes emptied, then filled, as the user retypes an entry.
 void retype(WindowFixture &f, const QString &begriff, const QString &erklaerung)
 {
