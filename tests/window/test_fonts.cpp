@@ -46,7 +46,7 @@ void TestFonts::desktopFontLeavesTheFaces()
     const QFont desktop(QStringLiteral("DejaVu Serif"), 16);
     const QByteArray className = forClass.toLatin1();
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     QApplication::setFont(desktop, forClass.isEmpty() ? nullptr : className.constData());
 
     const QFont small = rt::dialogFont(8);
