@@ -458,7 +458,7 @@ print("%(tag)s|end");
     def start(self):
         self.app = self.spawn_program()
         if not self.wayland:
-            self.main_window = wait_for("the window Termika", self._main_window)
+            self.wait_main_window(self.app)
         return self.app
 
     def spawn_program(self, cwd=None, extra_env=None, log="termika.log"):
@@ -489,14 +489,31 @@ print("%(tag)s|end");
             windows.append((wid, name))
         return windows
 
-    def _main_window(self):
+    def _main_window(self, proc=None):
         # A message box at the start has the same title; it is the one that
         # stands over another window.
-        for wid, name in self._windows():
+        for wid, name in self._windows(proc):
             if name == "Termika" and "window id" not in self._run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"],
                                                                   check_rc=False):
                 return wid
         return None
+
+    def wait_main_window(self, proc=None):
+        """Waits for proc's main window (the program's by default), remembers
+        it and returns it; the failure says how the program ended."""
+        proc = proc or self.app
+        try:
+            found = wait_for("the Termika window of pid %d" % proc.pid,
+                             lambda: self._main_window(proc) if proc.poll() is None else "ended")
+        except GuiTestFailure:
+            raise GuiTestFailure("no Termika window; it shows %r" % (self.shown_instead(proc),))
+        if found == "ended":
+            raise GuiTestFailure("Termika ended with %r before its window came: %s"
+                                 % (proc.returncode, self._log(getattr(proc, "log", "termika.log"))[-500:]))
+        proc.main_window = found
+        if proc is self.app:
+            self.main_window = found
+        return found
 
     def focused_window(self):
         return self._run(["xdotool", "getwindowfocus"], check_rc=False).strip()
@@ -522,25 +539,54 @@ print("%(tag)s|end");
         except (IndexError, ValueError):
             return None
 
-    def wait_message_box(self):
-        """Waits for a message box of the program; returns (id, title)."""
+    def shown_instead(self, proc):
+        """What proc shows where its main window was awaited: its windows."""
+        return self._windows(proc)
+
+    def _main_window_of(self, proc):
+        return self.main_window if proc is self.app else getattr(proc, "main_window", None)
+
+    def box_window(self, proc=None):
+        """Waits for a window of proc (the program by default) that is not
+        its main window, a message box; returns (id, title)."""
+        proc = proc or self.app
+
         def probe():
-            others = [(w, n) for w, n in self._windows() if w != self.main_window]
+            if proc.poll() is not None:
+                return "ended"
+            others = [(w, n) for w, n in self._windows(proc) if w != self._main_window_of(proc)]
             return others[0] if others else None
-        box = wait_for("a message box", probe)
+        found = wait_for("a message box of pid %d" % proc.pid, probe)
+        if found == "ended":
+            raise GuiTestFailure("Termika ended (status %r) where a box was expected" % (proc.returncode,))
+        return found
+
+    def wait_message_box(self, proc=None):
+        """Waits for a message box of proc with the focus; returns (id, title)."""
+        box = self.box_window(proc)
         self.wait_focus(box[0], "the message box " + repr(box[1]))
         return box
 
-    def answer_message_box(self, *keys):
-        """Waits for the next message box, answers it with keys and returns its title."""
-        wid, title = self.wait_message_box()
+    def answer(self, proc, *keys):
+        """Answers the box proc (the program when None) shows with keys;
+        waits until it is gone and returns its title."""
+        proc = proc or self.app
+        wid, title = self.wait_message_box(proc)
         self.key(*keys)
         wait_for("the closing of " + repr(title),
-                 lambda: all(w != wid for w, _ in self._windows()) or self.app.poll() is not None)
+                 lambda: all(w != wid for w, _ in self._windows(proc)) or proc.poll() is not None)
         return title
 
+    def answer_message_box(self, *keys):
+        """Waits for the program's next message box, answers it with keys and returns its title."""
+        return self.answer(None, *keys)
+
+    def no_box(self, proc=None):
+        proc = proc or self.app
+        return all(w == self._main_window_of(proc) for w, _ in self._windows(proc))
+
     def no_message_box(self):
-        return all(w == self.main_window for w, _ in self._windows())
+        return self.no_box()
 
     def key(self, *keys, delay=40):
         """Presses the keys one after another, delay milliseconds apart."""

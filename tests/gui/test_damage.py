@@ -19,9 +19,10 @@ import shutil
 import signal
 import sys
 
+import expected_texts
 from hostile import (CHANGED_QUESTION, COPY, RESTORE_QUESTION, VICTIM_GID, VICTIM_UID, GuiTestFailure, HostileSession,
                      check, check_equal, entries, file_key, fill, is_restore_question, make_dir, mode, needs_root, put,
-                     read, run_main, table, wait_for)
+                     read, run_main, save_failure, table, taken_over, wait_for)
 from termika_gui import file_bytes
 
 THREE = [
@@ -34,19 +35,9 @@ HASE = ("Hase", "langohrig")
 FUCHS = ("Fuchs", "schlau")
 DACHS = ("Dachs", "gräbt Baue")
 HUND = ("Hund", "bellt")
-SAVE_FAILURE_70 = ["Die Datensätze konnten nicht gespeichert werden, Fehler Nr. 70",
-                   "Die Datei begriffe.txt oder ihr Ordner ist schreibgeschützt, oder Ihnen fehlt das Schreibrecht. "
-                   "Heben Sie den Schreibschutz auf und beenden Sie das Programm erneut."]
-
-
-NOT_SECURED = ("Termika", ["Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.",
-                           "Sie sind erst sicher, wenn sie beim Beenden gespeichert werden."], ["OK"])
-NEWER_LINE = ("Die Datei begriffe.txt wurde danach noch geändert; wer die Änderungen wiederherstellt und speichert, "
-              "ersetzt diesen neueren Inhalt.")
-
-
-def taken_over(term):
-    return ("Termika", ["Datensatz zum Begriff %s wurde übernommen!" % term], ["OK"])
+SAVE_FAILURE_70 = save_failure(70)[1]
+NOT_SECURED = ("Termika", expected_texts.lines("notSecured"), ["OK"])
+NEWER_LINE = expected_texts.text("restoreQuestionNewer")
 
 
 def state_file(s, suffix, user=None):
