@@ -19,7 +19,8 @@
 # Every step runs even when an earlier one failed; the exit status tells
 # whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time. The
 # build directories are configured from CMakePresets.json (default, asan,
-# fuzz); each step says when it starts and how long it took.
+# fuzz); each step says when it starts and how long it took, a build how
+# far it is, and each test step which runs and rows skipped and why.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

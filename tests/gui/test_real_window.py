@@ -409,8 +409,8 @@ def typed_beyond_code_page(binary):
         s.wait_ready()
         s.click(*OPTION_AENDERN)
         expected_list = ["Apfel", "Gy?r??", "Maus", "Zebra"]
-        wait_for("Gy?r?? in the list",
-                 lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected_list)
+        wait_for_equal("the list", lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")),
+                       expected_list)
         s.key("alt+e")
         titles.append(s.answer_message_box("Return"))
         finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [("Gy?r??", "Stadt in Ungarn, €")]))
