@@ -56,8 +56,8 @@ if ((${#missing[@]})); then
     echo "Installiert in $((SECONDS - started)) s."
 fi
 
-# Silent when everything is built; otherwise one line, and the compiler's
-# output only when the build fails.
+# Silent when everything is built; otherwise a line every tenth of the way
+# or 30 s, and the compiler's output only when the build fails.
 # A tool a check needs that was missing when the build directory was
 # configured (a first run without --with-tests) is looked for again, now
 # that it may be installed; a check whose tool is still missing fails.
@@ -70,7 +70,9 @@ fi
 if ! cmake --build "$build" -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
     echo "Baue Termika in $build ..."
     started=$SECONDS
-    cmake --build "$build" -- --quiet >/dev/null 2>&1 || cmake --build "$build"
+    # shellcheck source=tools/build_progress.sh
+    . "$here/tools/build_progress.sh"
+    build_with_progress "$build/build.log" "  %d %% (%d von %d Schritten), %d s" "$build" || cmake --build "$build"
     echo "Gebaut in $((SECONDS - started)) s."
 fi
 

@@ -20,7 +20,8 @@
 # whether all passed. TERMIKA_FUZZ_SECONDS changes the fuzzing time, the
 # whole of it, which the targets share equally. The
 # build directories are configured from CMakePresets.json (default, asan,
-# fuzz); each step says when it starts and how long it took.
+# fuzz); each step says when it starts and how long it took, a build how
+# far it is, and each test step which runs and rows skipped and why.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -46,46 +47,69 @@ step "Setting up: missing packages, then the program (${build#"$here"/})"
 step_done
 
 # Configures a build directory from its preset, once or again when a test
-# tool was missing then, and builds it quietly; the full output only when
-# the quiet build fails.
+# tool was missing then, and builds it with a line on its progress every
+# tenth of the way or 30 s; the full output (in build.log) only when the
+# build fails.
+# shellcheck source=tools/build_progress.sh
+. "$here/tools/build_progress.sh"
 build_dir() {
     local dir="$1" target="$2" preset="$3"
-    step "Building ${dir#"$here"/}"
+    step "Building ${dir#"$here"/} (preset $preset, target $target)"
     if [ ! -f "$dir/CMakeCache.txt" ] ||
         grep -q '^TERMIKA_[A-Z_]*:FILEPATH=.*-NOTFOUND$' "$dir/CMakeCache.txt"; then
         cmake --preset "$preset" -S "$here" -B "$dir" >/dev/null
     fi
     local status=0
-    cmake --build "$dir" --target "$target" -- --quiet >/dev/null 2>&1 ||
+    build_with_progress "$dir/build.log" "   %d %% (%d of %d steps), %d s" "$dir" --target "$target" ||
         cmake --build "$dir" --target "$target" || status=$?
     step_done
     return $status
 }
 
-# A case that skips (it needs root) is named with its reason here, not only
-# in the log; as root there are none.
+# Every run and every row that skipped is named with its reason here, not
+# only in the log: the real-window harness prints "SKIP <run> [<row>]: <reason>",
+# Qt Test "SKIP   : Class::case(row) <reason>", which is put in the same form
+# under its suite's name, and a run ctest counted as skipped without either
+# is named too. As root there are none.
 report_skips() {
-    local log="$1/Testing/Temporary/LastTest.log" skips
+    local dir="$1" log="$1/Testing/Temporary/LastTest.log" skips runs rows
     [ -f "$log" ] || return 0
-    skips="$(grep -E '^SKIP(PED)? ' "$log" | sort -u || true)"
-    if [ -n "$skips" ]; then
-        echo "   skipped ($(wc -l <<<"$skips") cases):"
-        sed 's/^/     /' <<<"$skips"
-    fi
+    skips="$(awk '
+        $1 ~ /^[0-9]+\/[0-9]+$/ && $2 == "Test:" { suite = $3; next }
+        /^SKIP +: / {
+            line = $0; sub(/^SKIP +: /, "", line); at = index(line, ") ")
+            print "SKIP " suite " " substr(line, 1, at) ": " substr(line, at + 2); next }
+        /^SKIP [^ ]/ { print }' "$log")"
+    while read -r name; do
+        grep -q "^SKIP ${name}[: ]" <<<"$skips" || skips+=$'\n'"SKIP $name: no reason given in its output"
+    done < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$dir/Testing/ctest-output.txt" 2>/dev/null)
+    skips="$(sed '/^$/d' <<<"$skips" | sort -u)"
+    [ -n "$skips" ] || return 0
+    runs="$(grep -c '^SKIP [^ ]*: ' <<<"$skips" || true)"
+    rows="$(grep -vc '^SKIP [^ ]*: ' <<<"$skips" || true)"
+    echo "   skipped: $runs runs, $rows rows (a run whose rows all skipped is listed with them):"
+    sed 's/^/     /' <<<"$skips"
+}
+
+# ctest with its summary kept for report_skips.
+run_ctest() {
+    local dir="$1"
+    shift
+    mkdir -p "$dir/Testing"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@" | tee Testing/ctest-output.txt)
 }
 
 step "Tests"
-(cd "$build" && ctest --output-on-failure -j "$jobs") || failed+=("tests")
+run_ctest "$build" || failed+=("tests")
 report_skips "$build"
 step_done
 
 if build_dir "$asan" all asan; then
     step "Tests under AddressSanitizer and UBSan"
-    (cd "$asan" &&
-        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}" \
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
         LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp}" \
-        ctest --output-on-failure -j "$jobs" -LE 'wayland|crash') || failed+=("tests under sanitizers")
+        run_ctest "$asan" -LE 'wayland|crash' || failed+=("tests under sanitizers")
     report_skips "$asan"
     step_done
 else

@@ -21,13 +21,15 @@ import os
 import shutil
 import stat
 import subprocess
-import sys
 import time
 
-from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, check, check_equal, main, wait_for  # noqa: F401
+import expected_texts
+# The scripts of the runs with more than one user take the harness's names
+# from here as well.
+from termika_gui import (IS_ROOT, STEP_TIMEOUT, GuiTestFailure, Session, Skip, as_user, check,  # noqa: F401
+                         check_equal, main, needs_root, report_skip, wait_for)
 
 GUI_DIR = os.path.dirname(os.path.abspath(__file__))
-IS_ROOT = os.geteuid() == 0
 VICTIM_UID = 65534 if IS_ROOT else os.getuid()
 VICTIM_GID = 65534 if IS_ROOT else os.getgid()
 # The co-user: a system account that every Debian has (base-passwd) and
@@ -39,19 +41,24 @@ try:
 except KeyError:
     CO_UID = CO_GID = None
 SHARE_GID = 4712
-SKIPPED = 77
 
 COPY = ".begriffe.txt.ungespeichert"
 LOCK = ".begriffe.txt.lock"
-ALREADY_OPEN = "Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet."
-CHANGED_QUESTION = ["Die Datei begriffe.txt wurde seit dem Laden von einem anderen Programm geändert.",
-                    "Soll sie trotzdem überschrieben werden?"]
-RESTORE_QUESTION = ["Es gibt ungespeicherte Änderungen aus einer früheren Sitzung.",
-                    "Sollen sie wiederhergestellt werden?"]
+ALREADY_OPEN = expected_texts.text("alreadyOpen")
+CHANGED_QUESTION = expected_texts.lines("overwriteQuestion")
+RESTORE_QUESTION = [expected_texts.text("restoreQuestionFirst"), expected_texts.text("restoreQuestionLast")]
+TROTZDEM_LINE = expected_texts.text("openAnyway")
 
 
-TROTZDEM_LINE = ("Um sie trotzdem zu öffnen, starten Sie Termika mit der Option --trotzdem; dann können Änderungen "
-                 "des anderen Fensters verloren gehen.")
+def taken_over(term):
+    """The box after a commit, as a screen reader reads it."""
+    return ("Termika", expected_texts.lines("takenOver", term), ["OK"])
+
+
+def save_failure(number):
+    """The box of a failed save, as a screen reader reads it."""
+    return ("Termika", [expected_texts.text("saveFailure", number),
+                        expected_texts.text("saveFailureCause%d" % number)], ["OK"])
 
 
 def is_restore_question(shown):
@@ -60,15 +67,6 @@ def is_restore_question(shown):
     title, lines, buttons = shown
     return (title, lines[:1], lines[-1:], buttons) == ("Termika", RESTORE_QUESTION[:1], RESTORE_QUESTION[1:],
                                                        ["Ja", "Nein"])
-
-
-class Skip(Exception):
-    pass
-
-
-def needs_root(what):
-    if not IS_ROOT:
-        raise Skip("needs root: " + what)
 
 
 def file_key(real_path):
@@ -169,10 +167,7 @@ class User:
         return os.path.join(self.state_home, "termika")
 
     def prefix(self):
-        if not IS_ROOT:
-            return []
-        groups = ["--groups=" + ",".join(str(g) for g in self.groups)] if self.groups else ["--clear-groups"]
-        return ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid] + groups
+        return as_user(self.uid, self.gid, self.groups) if IS_ROOT else []
 
 
 class HostileSession(Session):
@@ -319,41 +314,13 @@ class HostileSession(Session):
 
     # -- message boxes ----------------------------------------------------
 
-    def box_window(self, proc):
-        """The window of proc that is not its main window."""
-        def probe():
-            if proc.poll() is not None:
-                return "ended"
-            others = [(w, n) for w, n in self._windows(proc) if w != getattr(proc, "main_window", None)]
-            return others[0] if others else None
-        found = wait_for("a message box of pid %d" % proc.pid, probe)
-        if found == "ended":
-            raise GuiTestFailure("Termika ended (status %r) where a box was expected" % (proc.returncode,))
-        return found
-
-    def wait_main_window(self, proc):
-        """Waits for proc's main window, remembers it and returns it."""
-        def probe():
-            for wid, name in self._windows(proc):
-                if name == "Termika" and "window id" not in self._run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"],
-                                                                      check_rc=False):
-                    return wid
-            return None
-        try:
-            proc.main_window = wait_for("the Termika window of pid %d" % proc.pid,
-                                        lambda: probe() if proc.poll() is None else "ended")
-        except GuiTestFailure:
-            raise GuiTestFailure("no Termika window; it shows %r" % (self.read_box(proc),))
-        if proc.main_window == "ended":
-            raise GuiTestFailure("Termika ended with %d before its window came: %s"
-                                 % (proc.returncode, self.output(proc)[-500:]))
-        return proc.main_window
+    def shown_instead(self, proc):
+        return self.read_box(proc)
 
     def read_box(self, proc=None):
         """(title, lines of text, buttons) of the box proc shows now."""
         proc = proc or self.app
-        wid, _ = self.box_window(proc)
-        self.wait_focus(wid, "the message box")
+        self.wait_message_box(proc)
         env = dict(proc.user.env)
         env["PYTHONPATH"] = self.py
         env["PYTHONDONTWRITEBYTECODE"] = "1"
@@ -368,14 +335,6 @@ class HostileSession(Session):
         for text in box["texts"]:
             lines.extend(text.replace("\r\n", "\n").split("\n"))
         return box["title"], lines, box["buttons"]
-
-    def answer(self, proc, *keys):
-        """Answers the box proc shows with keys; waits until it is gone."""
-        proc = proc or self.app
-        wid, _ = self.box_window(proc)
-        self.wait_focus(wid, "the message box")
-        self.key(*keys)
-        wait_for("the box to close", lambda: all(w != wid for w, _ in self._windows(proc)) or proc.poll() is not None)
 
     def box(self, proc=None, *keys):
         """Reads the box, answers it with keys, returns what it said."""
@@ -393,10 +352,6 @@ class HostileSession(Session):
         if wait_for("the window or a box", probe) == "box":
             raise GuiTestFailure("a box came instead of the window: %r" % (self.read_box(),))
         self.wait_ready()
-
-    def no_box(self, proc=None):
-        proc = proc or self.app
-        return all(w == getattr(proc, "main_window", None) for w, _ in self._windows(proc))
 
     # -- typing ---------------------------------------------------------------
 
@@ -463,20 +418,8 @@ def fill(path):
             pass
 
 
-def run_main(runs):
-    """main() of termika_gui, with a skip that ctest counts as skipped."""
-    if len(sys.argv) == 3 and sys.argv[2] in runs:
-        inner = runs[sys.argv[2]]
-
-        def guarded(binary):
-            try:
-                inner(binary)
-            except Skip as reason:
-                print("%s: SKIPPED, %s" % (sys.argv[2], reason))
-                raise SystemExit(SKIPPED)
-        runs = dict(runs)
-        runs[sys.argv[2]] = guarded
-    return main(runs)
+# The name the scripts of the runs with more than one user call it by.
+run_main = main
 
 
 def table(rows):
@@ -489,7 +432,7 @@ def table(rows):
             try:
                 case(binary)
             except Skip as reason:
-                print("  row %s: SKIPPED, %s" % (tag, reason))
+                report_skip(reason, tag)
                 skipped.append(tag)
                 continue
             except (GuiTestFailure, OSError) as failure:
@@ -500,5 +443,5 @@ def table(rows):
         if failures:
             raise GuiTestFailure("\n".join(failures))
         if len(skipped) == len(rows):
-            raise Skip("every row skipped")
+            raise Skip("every row skipped (above)")
     return run

@@ -11,36 +11,27 @@ is ALSA's null device. Orca talks to that speech-dispatcher as it would to a
 real one, in German.
 
 Orca refuses to start while another Orca of the same user runs anywhere on
-the machine (and would kill it when told to replace it): it looks for one
-among the processes. So the test's Orca runs in a PID namespace of its own
-with a /proc of its own, where it sees no other; an ordinary user gets the
-namespace inside a user namespace that maps the user to itself. Where no
-namespace can be made, runs of the test take turns through a lock (an
-abstract socket, which leaves no file behind) and fail while an Orca of
-someone else's session runs.
+the machine (and would kill it when told to replace it): it asks pgrep for
+the user's processes named orca. The test's Orca finds, first in its PATH, a
+pgrep that looks only in its own session, which start_new_session gives it,
+so that an Orca the user runs elsewhere, or the other screen-reader run
+beside it, stands in no one's way. A PID namespace would hide the others as
+well, but cannot be made in a chroot or a container that forbids it, where
+this holds all the same.
 """
 
 import os
-import socket
-import subprocess
-import time
+import stat
 
-from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, wait_for
+from termika_gui import GuiTestFailure, Session, wait_for
 
-LOCK_NAME = b"\0termika-orca-%d" % os.getuid()
+# Orca's own check, `pgrep -u UID -x orca`, narrowed to the session pgrep
+# runs in: that of Orca, which leads it.
+PGREP_IN_OWN_SESSION = """\
+#!/bin/sh
+exec /usr/bin/pgrep --session 0 "$@"
+"""
 
-
-def namespace_prefix():
-    """The command that runs a program in a PID namespace of its own, or
-    None where this machine allows none."""
-    prefix = ["unshare"] + ([] if os.geteuid() == 0 else ["--map-current-user"])
-    prefix += ["--pid", "--fork", "--mount-proc", "--kill-child", "--"]
-    try:
-        works = subprocess.run(prefix + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               timeout=STEP_TIMEOUT).returncode == 0
-    except (OSError, subprocess.TimeoutExpired):
-        works = False
-    return prefix if works else None
 
 SPEECHD_CONF = """\
 LogLevel 3
@@ -72,13 +63,8 @@ class ScreenReader:
         self.log = os.path.join(session.dir, "speech.log")
         self.mark = 0
         self.processes = []
-        self.lock = None
-        self.namespace = None
 
     def __enter__(self):
-        self.namespace = namespace_prefix()
-        if self.namespace is None:
-            self._take_turn()
         try:
             self._start()
         except BaseException as failure:
@@ -86,20 +72,6 @@ class ScreenReader:
             self.__exit__(type(failure), failure, failure.__traceback__)
             raise
         return self
-
-    def _take_turn(self):
-        self.lock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        deadline = time.monotonic() + 6 * STEP_TIMEOUT
-        while True:
-            try:
-                self.lock.bind(LOCK_NAME)
-                return
-            except OSError:
-                if time.monotonic() > deadline:
-                    self.lock.close()
-                    self.lock = None
-                    raise GuiTestFailure("another run of the Orca test has been running for too long")
-                time.sleep(0.2)
 
     def __exit__(self, exc_type, exc, tb):
         if exc_type is not None:
@@ -114,9 +86,6 @@ class ScreenReader:
         for proc in reversed(self.processes):
             Session._stop(proc)
         self.processes = []
-        if self.lock:
-            self.lock.close()
-            self.lock = None
 
     def _start(self):
         s = self.session
@@ -134,9 +103,16 @@ class ScreenReader:
                                      "--config-dir", conf, "--log-dir", logs,
                                         "--module-dir", "/usr/lib/speech-dispatcher-modules"],
                                        log="speechd.log"))
+        tools = os.path.join(s.dir, "orca-tools")
+        os.mkdir(tools)
+        pgrep = os.path.join(tools, "pgrep")
+        with open(pgrep, "w") as f:
+            f.write(PGREP_IN_OWN_SESSION)
+        os.chmod(pgrep, stat.S_IRWXU | stat.S_IRGRP | stat.S_IXGRP | stat.S_IROTH | stat.S_IXOTH)
         env = dict(s.env)
         env["LANGUAGE"] = "de"
-        self.processes.append(s._spawn((self.namespace or []) + ["orca"], env=env, log="orca.log"))
+        env["PATH"] = tools + os.pathsep + env["PATH"]
+        self.processes.append(s._spawn(["orca"], env=env, log="orca.log"))
         # Orca greets once it is listening.
         self.wait_for_phrase("Bildschirmleser an.")
 

@@ -15,6 +15,7 @@ needs (a window, the focus, the end of the process) until a deadline.
 
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -38,13 +39,40 @@ EXPLANATION_WIDTH = 50
 # cannot run as the user the suite runs as, and says why.
 SKIP_RETURN_CODE = 77
 
+IS_ROOT = os.geteuid() == 0
+
 
 class GuiTestFailure(Exception):
     pass
 
 
-class GuiTestSkipped(Exception):
-    pass
+class Skip(Exception):
+    """A run or a row that cannot run as this user, with the reason."""
+
+
+# The name under which termika_gui's first users knew it.
+GuiTestSkipped = Skip
+
+
+def needs_root(what):
+    if not IS_ROOT:
+        raise Skip("needs root: " + what)
+
+
+def as_user(uid, gid, groups=()):
+    """The command prefix that runs a program as another user (root only)."""
+    return ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid] + (
+        ["--groups=" + ",".join(str(g) for g in groups)] if groups else ["--clear-groups"])
+
+
+def test_name():
+    """The run's name in the suite: ctest's, or the script's and the run's."""
+    return os.environ.get("TERMIKA_TEST_NAME") or "%s %s" % (os.path.basename(sys.argv[0]), sys.argv[2])
+
+
+def report_skip(reason, row=None):
+    """The line test.sh collects from the logs: SKIP <run> [<row>]: <reason>."""
+    print("SKIP %s%s: %s" % (test_name(), " " + row if row else "", reason), flush=True)
 
 
 def record_bytes(term, explanation):
@@ -70,6 +98,20 @@ def wait_for(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
         time.sleep(interval)
 
 
+def wait_for_equal(what, read, expected, timeout=STEP_TIMEOUT, interval=0.05):
+    """Polls read() until it returns expected; the failure tells what it
+    returned last."""
+    seen = []
+
+    def probe():
+        seen[:] = [read()]
+        return seen[0] == expected
+    try:
+        wait_for("%s to hold %r" % (what, expected), probe, timeout, interval)
+    except GuiTestFailure:
+        raise GuiTestFailure("timed out waiting for %s to hold %r; it holds %r" % (what, expected, seen[0]))
+
+
 def check(condition, message):
     if not condition:
         raise GuiTestFailure(message)
@@ -90,7 +132,7 @@ class Session:
     """
 
     def __init__(self, binary, kind="x11-wm", accessibility=False, data=None, extra_env=None, ordinary_user=False,
-                 screen=None):
+                 screen=None, extra_keys=""):
         self.binary = os.path.abspath(binary)
         self.ordinary_user = ordinary_user
         self.kind = kind
@@ -99,6 +141,7 @@ class Session:
         self.initial_data = data
         self.extra_env = dict(extra_env or {})
         self.screen = screen or os.environ.get("TERMIKA_GUI_SCREEN", "1280x1024x24")
+        self.extra_keys = extra_keys
         self.processes = []
         self.app = None
         self.main_window = None
@@ -108,10 +151,10 @@ class Session:
     # -- set-up and tear-down -------------------------------------------
 
     def __enter__(self):
-        if self.ordinary_user and os.geteuid() != 0:
+        if self.ordinary_user:
             # Under root (CI) this never skips.
-            raise GuiTestSkipped("needs root: the program runs as the user nobody (%d) on files the test "
-                                 "chowns to it, and only root may switch users and give files away" % NOBODY)
+            needs_root("the program runs as the user nobody (%d) on files the test chowns to it, and only root "
+                       "may switch users and give files away" % NOBODY)
         self.dir = tempfile.mkdtemp(prefix="termika-gui-")
         self.work = os.path.join(self.dir, "arbeit")
         os.mkdir(self.work)
@@ -266,6 +309,32 @@ class Session:
         # A German keyboard, so that umlauts and ß are typed on their own
         # keys, as a user types them, and not through a borrowed key code.
         self._run(["setxkbmap", "-layout", "de"])
+        if self.extra_keys:
+            self._add_keys(self.extra_keys)
+
+    def _add_keys(self, letters):
+        """Puts letters the German keyboard lacks on free keys, before the
+        program starts.
+
+        xdotool types such a letter by mapping it to a spare key for that
+        one keystroke; the program learns of the new mapping only after a
+        round trip of its own, and a keystroke that comes first arrives as
+        a key without a letter and is lost. On a key of its own the letter
+        comes like any other.
+        """
+        keymap = self._run(["xkbcomp", "-xkb", self.env["DISPLAY"], "-"])
+        keycodes = keymap[keymap.index("xkb_keycodes"):keymap.index("xkb_types")]
+        symbols_at = keymap.index("xkb_symbols")
+        taken = set(re.findall(r"key\s+<(\w+)>", keymap[symbols_at:]))
+        free = [name for name in re.findall(r"<(\w+)>\s*=\s*\d+;", keycodes) if name not in taken]
+        check(len(free) >= len(letters), "only %d free keys for %r" % (len(free), letters))
+        keys = "".join("    key <%s> { [ U%04X ] };\n" % (name, ord(letter)) for name, letter in zip(free, letters))
+        end = keymap.index("\n};", symbols_at) + 1
+        keymap = keymap[:end] + keys + keymap[end:]
+        result = subprocess.run(["xkbcomp", "-w", "0", "-", self.env["DISPLAY"]], input=keymap.encode(),
+                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=STEP_TIMEOUT)
+        check(result.returncode == 0, "xkbcomp did not load the keys for %r: %s"
+              % (letters, result.stdout.decode(errors="replace")))
 
     def _start_openbox(self):
         self.processes.append(self._spawn(["openbox", "--sm-disable"], log="openbox.log"))
@@ -394,7 +463,7 @@ print("%(tag)s|end");
     def start(self):
         self.app = self.spawn_program()
         if not self.wayland:
-            self.main_window = wait_for("the window Termika", self._main_window)
+            self.wait_main_window(self.app)
         return self.app
 
     def spawn_program(self, cwd=None, extra_env=None, log="termika.log"):
@@ -407,7 +476,7 @@ print("%(tag)s|end");
         env.update(extra_env or {})
         args = [self.binary]
         if self.ordinary_user:
-            args = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + args
+            args = as_user(NOBODY, NOBODY) + args
         return self._spawn(args, env=env, log=log, cwd=cwd or self.work)
 
     def program_output(self):
@@ -425,14 +494,31 @@ print("%(tag)s|end");
             windows.append((wid, name))
         return windows
 
-    def _main_window(self):
+    def _main_window(self, proc=None):
         # A message box at the start has the same title; it is the one that
         # stands over another window.
-        for wid, name in self._windows():
+        for wid, name in self._windows(proc):
             if name == "Termika" and "window id" not in self._run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"],
                                                                   check_rc=False):
                 return wid
         return None
+
+    def wait_main_window(self, proc=None):
+        """Waits for proc's main window (the program's by default), remembers
+        it and returns it; the failure says how the program ended."""
+        proc = proc or self.app
+        try:
+            found = wait_for("the Termika window of pid %d" % proc.pid,
+                             lambda: self._main_window(proc) if proc.poll() is None else "ended")
+        except GuiTestFailure:
+            raise GuiTestFailure("no Termika window; it shows %r" % (self.shown_instead(proc),))
+        if found == "ended":
+            raise GuiTestFailure("Termika ended with %r before its window came: %s"
+                                 % (proc.returncode, self._log(getattr(proc, "log", "termika.log"))[-500:]))
+        proc.main_window = found
+        if proc is self.app:
+            self.main_window = found
+        return found
 
     def focused_window(self):
         return self._run(["xdotool", "getwindowfocus"], check_rc=False).strip()
@@ -458,25 +544,54 @@ print("%(tag)s|end");
         except (IndexError, ValueError):
             return None
 
-    def wait_message_box(self):
-        """Waits for a message box of the program; returns (id, title)."""
+    def shown_instead(self, proc):
+        """What proc shows where its main window was awaited: its windows."""
+        return self._windows(proc)
+
+    def _main_window_of(self, proc):
+        return self.main_window if proc is self.app else getattr(proc, "main_window", None)
+
+    def box_window(self, proc=None):
+        """Waits for a window of proc (the program by default) that is not
+        its main window, a message box; returns (id, title)."""
+        proc = proc or self.app
+
         def probe():
-            others = [(w, n) for w, n in self._windows() if w != self.main_window]
+            if proc.poll() is not None:
+                return "ended"
+            others = [(w, n) for w, n in self._windows(proc) if w != self._main_window_of(proc)]
             return others[0] if others else None
-        box = wait_for("a message box", probe)
+        found = wait_for("a message box of pid %d" % proc.pid, probe)
+        if found == "ended":
+            raise GuiTestFailure("Termika ended (status %r) where a box was expected" % (proc.returncode,))
+        return found
+
+    def wait_message_box(self, proc=None):
+        """Waits for a message box of proc with the focus; returns (id, title)."""
+        box = self.box_window(proc)
         self.wait_focus(box[0], "the message box " + repr(box[1]))
         return box
 
-    def answer_message_box(self, *keys):
-        """Waits for the next message box, answers it with keys and returns its title."""
-        wid, title = self.wait_message_box()
+    def answer(self, proc, *keys):
+        """Answers the box proc (the program when None) shows with keys;
+        waits until it is gone and returns its title."""
+        proc = proc or self.app
+        wid, title = self.wait_message_box(proc)
         self.key(*keys)
         wait_for("the closing of " + repr(title),
-                 lambda: all(w != wid for w, _ in self._windows()) or self.app.poll() is not None)
+                 lambda: all(w != wid for w, _ in self._windows(proc)) or proc.poll() is not None)
         return title
 
+    def answer_message_box(self, *keys):
+        """Waits for the program's next message box, answers it with keys and returns its title."""
+        return self.answer(None, *keys)
+
+    def no_box(self, proc=None):
+        proc = proc or self.app
+        return all(w == self._main_window_of(proc) for w, _ in self._windows(proc))
+
     def no_message_box(self):
-        return all(w == self.main_window for w, _ in self._windows())
+        return self.no_box()
 
     def key(self, *keys, delay=40):
         """Presses the keys one after another, delay milliseconds apart."""
@@ -580,8 +695,8 @@ def main(runs):
     except GuiTestFailure as failure:
         sys.stderr.write("FAILED in %s: %s\n" % (sys.argv[2], failure))
         return 1
-    except GuiTestSkipped as reason:
-        print("SKIPPED %s: %s" % (sys.argv[2], reason))
+    except Skip as reason:
+        report_skip(reason)
         return SKIP_RETURN_CODE
     print("%s: passed in %.1f s" % (sys.argv[2], time.monotonic() - started))
     return 0

@@ -19,9 +19,10 @@ import shutil
 import signal
 import sys
 
-from hostile import (CHANGED_QUESTION, COPY, RESTORE_QUESTION, VICTIM_GID, VICTIM_UID, HostileSession, check,
-                     check_equal, entries, file_key, fill, is_restore_question, make_dir, mode, needs_root, put, read,
-                     run_main, table, wait_for)
+import expected_texts
+from hostile import (CHANGED_QUESTION, COPY, RESTORE_QUESTION, VICTIM_GID, VICTIM_UID, GuiTestFailure, HostileSession,
+                     check, check_equal, entries, file_key, fill, is_restore_question, make_dir, mode, needs_root, put,
+                     read, run_main, save_failure, table, taken_over, wait_for)
 from termika_gui import file_bytes
 
 THREE = [
@@ -34,19 +35,9 @@ HASE = ("Hase", "langohrig")
 FUCHS = ("Fuchs", "schlau")
 DACHS = ("Dachs", "gräbt Baue")
 HUND = ("Hund", "bellt")
-SAVE_FAILURE_70 = ["Die Datensätze konnten nicht gespeichert werden, Fehler Nr. 70",
-                   "Die Datei begriffe.txt oder ihr Ordner ist schreibgeschützt, oder Ihnen fehlt das Schreibrecht. "
-                   "Heben Sie den Schreibschutz auf und beenden Sie das Programm erneut."]
-
-
-NOT_SECURED = ("Termika", ["Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.",
-                           "Sie sind erst sicher, wenn sie beim Beenden gespeichert werden."], ["OK"])
-NEWER_LINE = ("Die Datei begriffe.txt wurde danach noch geändert; wer die Änderungen wiederherstellt und speichert, "
-              "ersetzt diesen neueren Inhalt.")
-
-
-def taken_over(term):
-    return ("Termika", ["Datensatz zum Begriff %s wurde übernommen!" % term], ["OK"])
+SAVE_FAILURE_70 = save_failure(70)[1]
+NOT_SECURED = ("Termika", expected_texts.lines("notSecured"), ["OK"])
+NEWER_LINE = expected_texts.text("restoreQuestionNewer")
 
 
 def state_file(s, suffix, user=None):
@@ -260,19 +251,38 @@ def traced_start(s, calls):
         os.umask(umask)
     s.runs.append(tracer)
 
+    # strace first forks short-lived children of its own, which it kills,
+    # to try out the kernel's tracing: the program is the child that runs
+    # the binary.
+    seen = {}
+
     def child():
         try:
             with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
                 pids = f.read().split()
         except OSError:
             return None
-        return int(pids[0]) if pids else None
-    pid = wait_for("the traced program", child)
+        for pid in pids:
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    program = f.read().split(b"\0")[0]
+            except OSError:
+                continue
+            seen[pid] = program
+            if program == os.fsencode(s.binary):
+                return int(pid)
+        return None
+    try:
+        pid = wait_for("the traced program", child)
+    except GuiTestFailure:
+        raise GuiTestFailure("strace started no %s (status %r); its children ran %r: %s"
+                             % (s.binary, tracer.poll(), seen, s._log("termika-traced.log")))
     return tracer, pid
 
 
 class Traced:
-    """The traced program as the session's main run."""
+    """The traced program as the session's main run. Its status is strace's,
+    which ends with the signal that ended the program."""
 
     def __init__(self, tracer, pid, user):
         self.tracer, self.pid, self.user, self.log = tracer, pid, user, "termika-traced.log"
@@ -281,7 +291,7 @@ class Traced:
     def poll(self):
         if os.path.exists("/proc/%d" % self.pid) and self.tracer.poll() is None:
             return None
-        self.returncode = -9
+        self.returncode = self.tracer.wait()
         return self.returncode
 
 

@@ -24,7 +24,8 @@ import sys
 
 from hostile import (ALREADY_OPEN, CO_GID, CO_UID, COPY, IS_ROOT, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID,
                      VICTIM_UID, HostileSession, check, check_equal, check_untouched, entries, file_key,
-                     is_restore_question, make_dir, mode, needs_root, own, put, read, run_main, snapshot, table)
+                     is_restore_question, make_dir, mode, needs_root, own, put, read, run_main, snapshot, table,
+                     taken_over)
 from termika_gui import file_bytes
 
 THREE = [
@@ -38,10 +39,6 @@ NOT_FOLLOWED = ("Die Datei begriffe.txt ist ein Verweis, den ein anderer Benutze
                 "den alle schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie Termika in "
                 "einem anderen Ordner.")
 NOTES = "Meine Notizen, nicht für Termika\n".encode()
-
-
-def taken_over(term):
-    return ("Termika", ["Datensatz zum Begriff %s wurde übernommen!" % term], ["OK"])
 
 
 def sticky_share(s):

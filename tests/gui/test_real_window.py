@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 import accessible
-from termika_gui import Picture, Session, check, check_equal, file_bytes, main, wait_for
+from termika_gui import Picture, Session, check, check_equal, file_bytes, main, wait_for, wait_for_equal
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -395,13 +395,13 @@ def typing_behind_loaded_term(binary):
 def typed_beyond_code_page(binary):
     # Letters the file cannot hold, typed on the keyboard: the box and the
     # list show "?" at once, one per UTF-16 unit, and the file holds the same.
-    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE)) as s:
+    with Session(binary, "x11-wm", accessibility=True, data=file_bytes(THREE), extra_keys="ő\U0001F600") as s:
         s.start()
         app = accessible.application(s.env, s.app.pid)
         s.wait_ready()
         s.type("Győr\U0001F600")
         term = wait_for("the term in the box", lambda: accessible.find(app, "Begriff", "text"))
-        wait_for("Gy?r?? in the box Begriff", lambda: term.queryText().getText(0, -1) == "Gy?r??")
+        wait_for_equal("the box Begriff", lambda: term.queryText().getText(0, -1), "Gy?r??")
         s.key("Tab")
         s.type("Stadt in Ungarn, €")
         s.key("alt+e")
@@ -409,8 +409,8 @@ def typed_beyond_code_page(binary):
         s.wait_ready()
         s.click(*OPTION_AENDERN)
         expected_list = ["Apfel", "Gy?r??", "Maus", "Zebra"]
-        wait_for("Gy?r?? in the list",
-                 lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")) == expected_list)
+        wait_for_equal("the list", lambda: accessible.list_items(accessible.find(app, "Begriffe", "list")),
+                       expected_list)
         s.key("alt+e")
         titles.append(s.answer_message_box("Return"))
         finish(s, titles, ["Termika", "Sätze speichern"], file_bytes(THREE + [("Gy?r??", "Stadt in Ungarn, €")]))

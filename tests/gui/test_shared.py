@@ -19,7 +19,7 @@ import socket
 import sys
 
 from hostile import (ALREADY_OPEN, IS_ROOT, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, HostileSession, check,
-                     check_equal, entries, make_dir, put, read, run_main, table, wait_for)
+                     check_equal, entries, make_dir, put, read, run_main, save_failure, table, wait_for)
 from termika_gui import GuiTestFailure, file_bytes
 
 THREE = [
@@ -175,11 +175,7 @@ def nowhere_to_lock(file_writable):
                 check_equal(os.stat(s.data_path).st_ino, inode, "inode of begriffe.txt (rewritten in place)")
             else:
                 failure = s.box(s.app, "Return")
-                check_equal(failure, ("Termika", [
-                    "Die Datensätze konnten nicht gespeichert werden, Fehler Nr. 70",
-                    "Die Datei begriffe.txt oder ihr Ordner ist schreibgeschützt, oder Ihnen fehlt das "
-                    "Schreibrecht. Heben Sie den Schreibschutz auf und beenden Sie das Programm erneut."], ["OK"]),
-                    "the failed save")
+                check_equal(failure, save_failure(70), "the failed save")
                 s.wait_ready()
                 s.key("alt+e")
                 s.answer(s.app, "Escape")

@@ -12,7 +12,7 @@
 // one more record must give.
 inline Records oldRecords()
 {
-    return dreiTiere();
+    return threeRecords();
 }
 
 inline QPair<QString, QString> addedRecord()

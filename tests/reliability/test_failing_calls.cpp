@@ -24,8 +24,6 @@ private slots:
     void failingCall_data();
     void failingCall();
     void directorySyncFails();
-    void rewriteInPlaceFails_data();
-    void rewriteInPlaceFails();
 };
 
 void TestFailingCalls::failingCall_data()
@@ -33,20 +31,27 @@ void TestFailingCalls::failingCall_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("number");
+    // A file with a second name is rewritten where it is; when that fails
+    // part-way, the old contents are put back, and both names show them.
+    QTest::addColumn<bool>("secondName");
     QTest::newRow("write fails with EIO") << "write"
-                                          << "EIO" << rt::err::DeviceIoError;
+                                          << "EIO" << rt::err::DeviceIoError << false;
     QTest::newRow("write fails with ENOSPC") << "write"
-                                             << "ENOSPC" << rt::err::DiskFull;
+                                             << "ENOSPC" << rt::err::DiskFull << false;
     QTest::newRow("fsync fails with EIO") << "fsync"
-                                          << "EIO" << rt::err::DeviceIoError;
+                                          << "EIO" << rt::err::DeviceIoError << false;
     QTest::newRow("fsync fails with ENOSPC") << "fsync"
-                                             << "ENOSPC" << rt::err::DiskFull;
+                                             << "ENOSPC" << rt::err::DiskFull << false;
     QTest::newRow("close fails with EIO") << "close"
-                                          << "EIO" << rt::err::DeviceIoError;
+                                          << "EIO" << rt::err::DeviceIoError << false;
     QTest::newRow("rename fails with EIO") << "rename"
-                                           << "EIO" << rt::err::DeviceIoError;
+                                           << "EIO" << rt::err::DeviceIoError << false;
     QTest::newRow("write fails with ENXIO, the device gone") << "write"
-                                                             << "ENXIO" << rt::err::DiskNotReady;
+                                                             << "ENXIO" << rt::err::DiskNotReady << false;
+    QTest::newRow("rewrite in place: write fails with ENOSPC") << "write"
+                                                               << "ENOSPC" << rt::err::DiskFull << true;
+    QTest::newRow("rewrite in place: fdatasync fails with EIO") << "fdatasync"
+                                                                << "EIO" << rt::err::DeviceIoError << true;
 }
 
 void TestFailingCalls::failingCall()
@@ -54,14 +59,22 @@ void TestFailingCalls::failingCall()
     QFETCH(QString, call);
     QFETCH(QString, error);
     QFETCH(int, number);
+    QFETCH(bool, secondName);
 
     WorkDir dir;
     dir.write(QStringLiteral("begriffe.txt"), oldFile());
+    const QString second = QStringLiteral("zweiter-name.txt");
+    if (secondName)
+        QCOMPARE(::link(QFile::encodeName(dir.filePath(QStringLiteral("begriffe.txt"))).constData(),
+                        QFile::encodeName(dir.filePath(second)).constData()),
+                 0);
     SaveChild child;
     child.term = addedRecord().first;
     child.text = addedRecord().second;
     child.attempts = 2;
     child.fault = {{QStringLiteral("TERMIKA_FAULT_CALL"), call}, {QStringLiteral("TERMIKA_FAULT_ACTION"), error}};
+    if (secondName)
+        child.fault.insert(QStringLiteral("TERMIKA_FAULT_MATCH"), QStringLiteral("/begriffe.txt"));
     QVERIFY(child.run(dir.path()));
     QVERIFY2(!child.crashed && child.exitCode == 0, child.output.constData());
     QCOMPARE(child.report.size(), 2);
@@ -78,6 +91,8 @@ void TestFailingCalls::failingCall()
     QVERIFY(saved.unloaded);
     QCOMPARE(saved.file, newFile());
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
+    if (secondName)
+        QCOMPARE(dir.read(second), newFile());
     QCOMPARE(strayTemporaries(dir.path()), QStringList());
 }
 
@@ -102,53 +117,6 @@ void TestFailingCalls::directorySyncFails()
     QCOMPARE(child.report.at(0).shown, QStringList({saveQuestion.text}));
     QVERIFY(child.report.at(0).unloaded);
     QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
-}
-
-void TestFailingCalls::rewriteInPlaceFails_data()
-{
-    QTest::addColumn<QString>("call");
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<int>("number");
-    QTest::newRow("write fails with ENOSPC") << "write"
-                                             << "ENOSPC" << rt::err::DiskFull;
-    QTest::newRow("fdatasync fails with EIO") << "fdatasync"
-                                              << "EIO" << rt::err::DeviceIoError;
-}
-
-void TestFailingCalls::rewriteInPlaceFails()
-{
-    // A file with a second name is rewritten where it is; when that fails
-    // part-way, the old contents are put back, and both names show them.
-    QFETCH(QString, call);
-    QFETCH(QString, error);
-    QFETCH(int, number);
-
-    WorkDir dir;
-    dir.write(QStringLiteral("begriffe.txt"), oldFile());
-    QCOMPARE(::link(QFile::encodeName(dir.filePath(QStringLiteral("begriffe.txt"))).constData(),
-                    QFile::encodeName(dir.filePath(QStringLiteral("zweiter-name.txt"))).constData()),
-             0);
-    SaveChild child;
-    child.term = addedRecord().first;
-    child.text = addedRecord().second;
-    child.attempts = 2;
-    child.fault = {{QStringLiteral("TERMIKA_FAULT_CALL"), call},
-                   {QStringLiteral("TERMIKA_FAULT_ACTION"), error},
-                   {QStringLiteral("TERMIKA_FAULT_MATCH"), QStringLiteral("/begriffe.txt")}};
-    QVERIFY(child.run(dir.path()));
-    QVERIFY2(!child.crashed && child.exitCode == 0, child.output.constData());
-    QCOMPARE(child.report.size(), 2);
-
-    const SaveChild::Attempt &failed = child.report.at(0);
-    QCOMPARE(failed.shown, QStringList({saveQuestion.text, saveFailure(number)}));
-    QVERIFY(!failed.unloaded);
-    QCOMPARE(failed.list, newList());
-    QCOMPARE(failed.file, oldFile());
-
-    QVERIFY(child.report.at(1).unloaded);
-    QCOMPARE(dir.read(QStringLiteral("begriffe.txt")), newFile());
-    QCOMPARE(dir.read(QStringLiteral("zweiter-name.txt")), newFile());
-    QCOMPARE(strayTemporaries(dir.path()), QStringList());
 }
 
 QTEST_MAIN(TestFailingCalls)

@@ -42,13 +42,6 @@ namespace {
 
 enum class Leftover { Empty, Part, Whole, None };
 
-void setModified(const QString &path, int secondsFromNow)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow), QFileDevice::FileModificationTime));
-}
-
 constexpr int Rounds = 3;
 
 } // namespace
@@ -129,13 +122,11 @@ void TestKilledSaves::killedSave()
         next.dialogs.answer({rt::AnswerNo});
         // A save that got as far as the rename made begriffe.txt newer than
         // the copy. The file system's clock ticks coarsely, so the times
-        // are set apart by hand: the copy half an hour ago, an old file an
-        // hour ago.
-        const QString copy = dir.filePath(QStringLiteral(".begriffe.txt.ungespeichert"));
-        setModified(copy, -1800);
+        // are set apart by hand: an old file half an hour before the copy.
+        QVERIFY(setModified(dir.filePath(QStringLiteral(".begriffe.txt.ungespeichert")), copyWritten));
         if (!replaced)
-            setModified(dir.filePath(QStringLiteral("begriffe.txt")), -3600);
-        const QString question = restoreQuestion(copy, replaced).text;
+            QVERIFY(setModified(dir.filePath(QStringLiteral("begriffe.txt")), copyWritten.addSecs(-1800)));
+        const QString question = restoreQuestion(replaced).text;
         next.start(std::nullopt);
         QVERIFY(!next.w().isUnloaded());
         QCOMPARE(next.dialogs.texts(), QStringList({question}));

@@ -2,8 +2,12 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "dialogs.h"
+#include "event.h"
+#include "expected_texts.h"
 #include "runtime_error.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <cerrno>
@@ -13,11 +17,14 @@ class TestRuntimeError : public QObject
     Q_OBJECT
 
 private slots:
+    // The boxes carry the program's title, as the program sets it.
+    void initTestCase() { rt::setApplicationTitle(QStringLiteral("Termika")); }
     void raiseCarriesNumber();
     void mapping_data();
     void mapping();
-    void everyNumberHasGermanText_data();
-    void everyNumberHasGermanText();
+    void unhandledErrorShowsItsText_data();
+    void unhandledErrorShowsItsText();
+    void everyNumberHasATextOfItsOwn();
 };
 
 void TestRuntimeError::raiseCarriesNumber()
@@ -55,26 +62,66 @@ void TestRuntimeError::mapping()
     QCOMPARE(rt::errorFromErrno(errnoValue), number);
 }
 
-void TestRuntimeError::everyNumberHasGermanText_data()
+void TestRuntimeError::unhandledErrorShowsItsText_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("overflow") << 6 << "Eine Zahl ist über den Bereich hinausgewachsen, den das Programm für sie hat.";
-    QTest::newRow("index out of range")
-        << 9 << "Das Programm hat einen Eintrag außerhalb seiner Tabelle (1 bis 50) angesprochen.";
-    QTest::newRow("file not found") << 53 << "Die Datei ist nicht vorhanden.";
-    QTest::newRow("disk full") << 61 << "Der Datenträger ist voll.";
-    QTest::newRow("input past end") << 62 << "Die Datei endet, bevor alles gelesen ist, was in ihr stehen müsste.";
-    QTest::newRow("disk not ready") << 71 << "Der Datenträger ist nicht bereit.";
+    const std::pair<int, QString> numbers[] = {{rt::err::Overflow, texts::errorText6},
+                                               {rt::err::SubscriptOutOfRange, texts::errorText9},
+                                               {rt::err::FileNotFound, texts::errorText53},
+                                               {rt::err::DeviceIoError, texts::errorText57},
+                                               {rt::err::DiskFull, texts::errorText61},
+                                               {rt::err::InputPastEndOfFile, texts::errorText62},
+                                               {rt::err::PermissionDenied, texts::errorText70},
+                                               {rt::err::DiskNotReady, texts::errorText71},
+                                               {rt::err::PathFileAccessError, texts::errorText75},
+                                               {rt::err::PathNotFound, texts::errorText76},
+                                               {rt::err::InvalidPropertyValue, texts::errorText380},
+                                               {rt::err::InvalidPropertyArrayIndex, texts::errorText381},
+                                               // A number the runtime has no text of its own for.
+                                               {5, texts::errorTextOther}};
+    for (const auto &[number, text] : numbers)
+        QTest::addRow("%d", number) << number << text;
 }
 
-void TestRuntimeError::everyNumberHasGermanText()
+void TestRuntimeError::unhandledErrorShowsItsText()
 {
+    // An error no procedure handled: the user reads its number and text,
+    // and the number is the program's exit status.
     QFETCH(int, number);
     QFETCH(QString, text);
-    QCOMPARE(rt::errorDescription(number), text);
+
+    ScriptedDialogs dialogs;
+    rt::setExitCode(0);
+    rt::runEvent([number] { rt::raiseError(number); });
+    QCOMPARE(dialogs.shown, QList<ScriptedDialogs::Shown>({box(texts::unhandledError.arg(number).arg(text))}));
+    QCOMPARE(rt::exitCode(), number);
+    rt::setExitCode(0);
 }
 
-QTEST_APPLESS_MAIN(TestRuntimeError)
+void TestRuntimeError::everyNumberHasATextOfItsOwn()
+{
+    const int numbers[] = {rt::err::Overflow,
+                           rt::err::SubscriptOutOfRange,
+                           rt::err::FileNotFound,
+                           rt::err::DeviceIoError,
+                           rt::err::DiskFull,
+                           rt::err::InputPastEndOfFile,
+                           rt::err::PermissionDenied,
+                           rt::err::DiskNotReady,
+                           rt::err::PathFileAccessError,
+                           rt::err::PathNotFound,
+                           rt::err::InvalidPropertyValue,
+                           rt::err::InvalidPropertyArrayIndex};
+    QSet<QString> seen;
+    for (int number : numbers) {
+        const QString text = rt::errorDescription(number);
+        QVERIFY2(text != rt::errorDescription(0), qPrintable(QString::number(number)));
+        QVERIFY2(!seen.contains(text), qPrintable(text));
+        seen.insert(text);
+    }
+}
+
+QTEST_MAIN(TestRuntimeError)
 #include "test_runtime_error.moc"

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "event.h"
+#include "expected_texts.h"
 #include "form.h"
 #include "runtime_error.h"
 #include "scripted_dialogs.h"
@@ -26,20 +27,14 @@ void TestUnhandledError::endsTheRun_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("message");
 
-    const QString head = QStringLiteral("Termika muss beendet werden, Fehler Nr. %1\r\n");
-    QTest::newRow("overflow") << 6
-                              << head.arg(6)
-                                     + "Eine Zahl ist über den Bereich hinausgewachsen, den das Programm für sie hat.";
-    QTest::newRow("record number out of range")
-        << 9 << head.arg(9) + "Das Programm hat einen Eintrag außerhalb seiner Tabelle (1 bis 50) angesprochen.";
-    QTest::newRow("file not found") << 53 << head.arg(53) + "Die Datei ist nicht vorhanden.";
-    QTest::newRow("input past end of file")
-        << 62 << head.arg(62) + "Die Datei endet, bevor alles gelesen ist, was in ihr stehen müsste.";
-    QTest::newRow("disk not ready") << 71 << head.arg(71) + "Der Datenträger ist nicht bereit.";
-    QTest::newRow("list entry that is not there")
-        << 381 << head.arg(381) + "Das Programm hat einen Eintrag der Liste angesprochen, den es nicht gibt.";
-    QTest::newRow("number without a text of its own")
-        << 1000 << head.arg(1000) + "Das Programm ist auf einen Fehler gestoßen, den es nicht kennt.";
+    const auto message = [](int number, const QString &text) { return texts::unhandledError.arg(number).arg(text); };
+    QTest::newRow("overflow") << 6 << message(6, texts::errorText6);
+    QTest::newRow("record number out of range") << 9 << message(9, texts::errorText9);
+    QTest::newRow("file not found") << 53 << message(53, texts::errorText53);
+    QTest::newRow("input past end of file") << 62 << message(62, texts::errorText62);
+    QTest::newRow("disk not ready") << 71 << message(71, texts::errorText71);
+    QTest::newRow("list entry that is not there") << 381 << message(381, texts::errorText381);
+    QTest::newRow("number without a text of its own") << 1000 << message(1000, texts::errorTextOther);
 }
 
 void TestUnhandledError::endsTheRun()

@@ -20,11 +20,6 @@ namespace {
 
 const QString FileName = QStringLiteral("begriffe.txt");
 
-QString padded(const QString &text, int width)
-{
-    return text.leftJustified(width, QLatin1Char(' '), true);
-}
-
 QString term(int k)
 {
     return QStringLiteral("Begriff %1").arg(k);
@@ -395,7 +390,7 @@ void TestDataFile::emptyTableEmptiesTheFile()
 void TestDataFile::recordsKeepTableOrder()
 {
     WorkDir dir;
-    const auto table = tableWith(dreiTiere());
+    const auto table = tableWith(threeRecords());
     table->satz_ersetzen(2, QStringLiteral("Birne"), QStringLiteral("auch Frucht"));
     QCOMPARE(save(*table), 0);
     QCOMPARE(dir.read(FileName),

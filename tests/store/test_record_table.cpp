@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "error_number.h"
+#include "glossary.h"
 #include "record_table.h"
 
 #include <QTest>
@@ -20,11 +21,6 @@ QString term(int k)
 QString explanation(int k)
 {
     return QStringLiteral("Erklärung %1").arg(k);
-}
-
-QString padded(const QString &text, int width)
-{
-    return text.leftJustified(width, QLatin1Char(' '), true);
 }
 
 std::unique_ptr<RecordTable> tableWithNumbered(int count)

@@ -6,16 +6,29 @@
 
 #include "work_dir.h"
 
-Records dreiTiere()
+Records threeRecords()
 {
     return {{QStringLiteral("Zebra"), QStringLiteral("gestreift")},
             {QStringLiteral("Apfel"), QStringLiteral("Frucht")},
             {QStringLiteral("Maus"), QStringLiteral("Nagetier")}};
 }
 
-QByteArray zebraApfelMaus()
+QByteArray threeRecordsFile()
 {
-    return fileOf(dreiTiere());
+    return fileOf(threeRecords());
+}
+
+QString padded(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+QStringList paddedTerms(const QStringList &terms)
+{
+    QStringList result;
+    for (const QString &term : terms)
+        result << padded(term);
+    return result;
 }
 
 QByteArray fileOf(const Records &records)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // Glossaries the tests start from, as records (term, explanation) and as
 // the bytes of the data file.
@@ -15,8 +16,13 @@ using Records = QList<QPair<QString, QString>>;
 
 // Zebra, Apfel and Maus as records 1, 2 and 3: the list shows them in
 // another order than the table holds them.
-Records dreiTiere();
-QByteArray zebraApfelMaus();
+Records threeRecords();
+QByteArray threeRecordsFile();
+
+// A field as the table holds it and the list shows a term: padded with
+// spaces to its width, cut when longer.
+QString padded(const QString &text, int width = 20);
+QStringList paddedTerms(const QStringList &terms);
 
 // The file bytes of the given records, in order.
 QByteArray fileOf(const Records &records);

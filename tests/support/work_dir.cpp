@@ -47,3 +47,9 @@ QByteArray recordBytes(const QString &begriff, const QString &erklaerung)
     return '"' + rt::encodeCp1252(begriff.leftJustified(20, QLatin1Char(' '), true)) + "\"\r\n\""
            + rt::encodeCp1252(erklaerung.leftJustified(50, QLatin1Char(' '), true)) + "\"\r\n";
 }
+
+bool setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +30,9 @@ private:
     QTemporaryDir m_dir;
     QString m_previous;
 };
+
+// Sets a file's modification time; false when it cannot.
+bool setModified(const QString &path, const QDateTime &when);
 
 // The bytes of one record as the data file holds it: both fields at full
 // width between quotes, each line ended by CR LF, in code page 1252.

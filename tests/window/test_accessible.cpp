@@ -70,7 +70,7 @@ private slots:
 void TestAccessible::windowIsAFrame()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     QAccessibleInterface *window = of(&f.w());
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Termika"));
@@ -80,7 +80,7 @@ void TestAccessible::windowIsAFrame()
 void TestAccessible::optionsNamedByTheirFrame()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     QCOMPARE(of(w.fraAuswahl)->text(QAccessible::Name), QStringLiteral("Wählen Sie"));
     const QStringList captions = {"erfassen", "ändern", "löschen"};
@@ -105,7 +105,7 @@ void TestAccessible::optionsNamedByTheirFrame()
 void TestAccessible::entriesNamedWithoutPadding()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     QAccessibleInterface *list = of(f.w().lstBegriffe);
     QCOMPARE(list->role(), QAccessible::List);
     QCOMPARE(entryNames(list), QStringList({"Apfel", "Maus", "Zebra"}));
@@ -145,7 +145,7 @@ void TestAccessible::entryLoads()
     QFETCH(QString, focus);
 
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     if (mode != 0)
         f.clickOption(mode);
@@ -175,7 +175,7 @@ void TestAccessible::entryLoads()
 void TestAccessible::entryToggleOnlySelects()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     f.clickOption(1);
     QAccessibleInterface *list = of(w.lstBegriffe);
@@ -216,7 +216,7 @@ void TestAccessible::queuedLoadAfterListDisabled()
 
     WindowFixture f;
     const bool deleteLast = between == QLatin1String("delete last");
-    f.start(deleteLast ? fileOf({{QStringLiteral("Apfel"), QStringLiteral("Kernobst")}}) : zebraApfelMaus());
+    f.start(deleteLast ? fileOf({{QStringLiteral("Apfel"), QStringLiteral("Kernobst")}}) : threeRecordsFile());
     frmTermika &w = f.w();
     f.clickOption(2);
     if (deleteLast) {
@@ -256,7 +256,7 @@ void TestAccessible::queuedLoadAfterListDisabled()
 void TestAccessible::entryFocusedOnlyWithTheList()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     f.clickOption(2);
     QAccessibleInterface *list = of(w.lstBegriffe);
@@ -308,7 +308,7 @@ void TestAccessible::loadedTermHeardWithTheButton()
     QFETCH(QString, note);
 
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     f.clickOption(mode);
     QAccessibleInterface *button = of(w.cmdEnde);

@@ -77,7 +77,7 @@ void TestCancel::abandon()
     QFETCH(int, mode);
     QFETCH(bool, accessKey);
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     enterAndMakePending(f, mode);
     if (QTest::currentTestFailed())
         return;
@@ -126,7 +126,7 @@ void TestCancel::twiceInARow()
 {
     QFETCH(int, mode);
     WindowFixture f;
-    const QByteArray file = zebraApfelMaus();
+    const QByteArray file = threeRecordsFile();
     f.start(file);
     enterAndMakePending(f, mode);
     if (QTest::currentTestFailed())
@@ -145,7 +145,7 @@ void TestCancel::twiceInARow()
 void TestCancel::earlierChangesStayOfferedForSaving()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
     QCOMPARE(f.dialogs.texts(), QStringList({"Datensatz zum Begriff Haus wurde übernommen!"}));
     enterAndMakePending(f, 0);
@@ -158,7 +158,7 @@ void TestCancel::earlierChangesStayOfferedForSaving()
 
     QCOMPARE(f.dialogs.shown, ShownList({saveQuestion}));
     QVERIFY(f.w().isUnloaded());
-    QCOMPARE(f.fileBytes(), fileOf(dreiTiere() + Records{{"Haus", "Gebäude"}}));
+    QCOMPARE(f.fileBytes(), fileOf(threeRecords() + Records{{"Haus", "Gebäude"}}));
 }
 
 QTEST_MAIN(TestCancel)

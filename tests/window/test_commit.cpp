@@ -14,19 +14,6 @@ using Shown = ScriptedDialogs::Shown;
 using ShownList = QList<Shown>;
 namespace {
 
-QString full(const QString &term)
-{
-    return term.leftJustified(20, QLatin1Char(' '), true);
-}
-
-QStringList fullTerms(const QStringList &terms)
-{
-    QStringList result;
-    for (const QString &term : terms)
-        result << full(term);
-    return result;
-}
-
 // The table's records 1..anzahl, both fields without their padding.
 Records recordsIn(WindowFixture &f)
 {
@@ -180,8 +167,8 @@ void TestCommit::addQuotesTypedText()
     Records expected = stored;
     expected.append({kept, QStringLiteral("Erklärung")});
     QCOMPARE(recordsIn(f), expected);
-    QCOMPARE(f.w().tabelle.daten(f.w().tabelle.anzahl).begriff.text(), full(kept));
-    QCOMPARE(f.listTexts(), fullTerms(list));
+    QCOMPARE(f.w().tabelle.daten(f.w().tabelle.anzahl).begriff.text(), padded(kept));
+    QCOMPARE(f.listTexts(), paddedTerms(list));
     verifyReadyForNextEntry(f);
 }
 
@@ -214,7 +201,7 @@ void TestCommit::addUpToCapacity()
     }
     QCOMPARE(listSizeWhileShown, QList<int>(messages.size(), records));
     QCOMPARE(f.listTexts().size(), records + 1);
-    QCOMPARE(f.listTexts().last(), full("Neu"));
+    QCOMPARE(f.listTexts().last(), padded("Neu"));
     QCOMPARE(f.listItemData().last(), records + 1);
     QCOMPARE(int(f.w().tabelle.anzahl), records + 1);
     verifyReadyForNextEntry(f);
@@ -276,8 +263,8 @@ void TestCommit::change_data()
     QTest::addColumn<QList<int>>("itemData");
     // A null text leaves the box as the double-click filled it.
     QTest::newRow("unverändert übernommen")
-        << "Maus" << QString() << QString() << "geänderter Datensatz zum Begriff Maus wurde übernommen!" << dreiTiere()
-        << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
+        << "Maus" << QString() << QString() << "geänderter Datensatz zum Begriff Maus wurde übernommen!"
+        << threeRecords() << QStringList({"Apfel", "Maus", "Zebra"}) << QList<int>({2, 3, 1});
     QTest::newRow("neue Erklärung") << "Zebra" << QString() << "Pferd mit Streifen"
                                     << "geänderter Datensatz zum Begriff Zebra wurde übernommen!"
                                     << Records(
@@ -312,7 +299,7 @@ void TestCommit::change()
     QFETCH(QStringList, list);
     QFETCH(QList<int>, itemData);
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     f.clickOption(1);
     f.doubleClickEntry(entry);
     QCOMPARE(f.focusName(), QStringLiteral("txtBegriff"));
@@ -332,9 +319,9 @@ void TestCommit::change()
 
     QCOMPARE(f.dialogs.shown, ShownList({box(message, rt::OkButton, "Datemsatzänderung")}));
     // Refilled before the confirmation.
-    QCOMPARE(listWhileShown, fullTerms(list));
+    QCOMPARE(listWhileShown, paddedTerms(list));
     QCOMPARE(recordsIn(f), table);
-    QCOMPARE(f.listTexts(), fullTerms(list));
+    QCOMPARE(f.listTexts(), paddedTerms(list));
     QCOMPARE(f.listItemData(), itemData);
     verifyListReady(f, 1);
 }
@@ -347,7 +334,7 @@ void TestCommit::deleteRecord_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<Records>("table");
     QTest::addColumn<QList<int>>("itemData");
-    const Records zam = dreiTiere();
+    const Records zam = threeRecords();
     QTest::newRow("einziger Satz") << Records({{"Haus", "Gebäude"}}) << "Haus" << QString()
                                    << "Datensatz zum Begriff Haus wurde gelöscht!" << Records() << QList<int>();
     QTest::newRow("letzter von mehreren")
@@ -390,16 +377,14 @@ void TestCommit::deleteRecord()
 
     f.click(f.w().cmdEnde);
 
-    QCOMPARE(f.dialogs.shown, ShownList({box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNoButtons,
-                                             "Löschung eines Datensatzes"),
-                                         box(message, rt::OkButton, "Datemsatlöschung")}));
+    QCOMPARE(f.dialogs.shown, ShownList({deleteQuestion, box(message, rt::OkButton, texts::deletedTitle)}));
     QCOMPARE(int(f.w().antwort), int(rt::AnswerYes));
     QCOMPARE(recordsIn(f), table);
     QCOMPARE(f.listItemData(), itemData);
     QCOMPARE(listWhileShown.size(), 2);
     // The list is refilled before the confirmation.
     QCOMPARE(listWhileShown.at(1), f.listTexts());
-    QVERIFY(!f.listTexts().contains(full(entry)));
+    QVERIFY(!f.listTexts().contains(padded(entry)));
     if (table.isEmpty()) {
         verifyNothingPending(f);
         QVERIFY(!f.w().lstBegriffe->isEnabled());
@@ -416,12 +401,11 @@ void TestCommit::deleteRecord()
 void TestCommit::deleteAnsweredNo()
 {
     WindowFixture f;
-    const Records stored = dreiTiere();
+    const Records stored = threeRecords();
     f.start(fileOf(stored));
     f.clickOption(2);
     f.doubleClickEntry(QStringLiteral("Maus"));
-    const ShownList question = {
-        box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNoButtons, "Löschung eines Datensatzes")};
+    const ShownList question = {deleteQuestion};
     f.dialogs.answer({rt::AnswerNo});
 
     f.altKey('e');
@@ -429,9 +413,9 @@ void TestCommit::deleteAnsweredNo()
     QCOMPARE(f.dialogs.shown, question);
     QCOMPARE(int(f.w().antwort), int(rt::AnswerNo));
     QCOMPARE(recordsIn(f), stored);
-    QCOMPARE(f.listTexts(), fullTerms({"Apfel", "Maus", "Zebra"}));
+    QCOMPARE(f.listTexts(), paddedTerms({"Apfel", "Maus", "Zebra"}));
     QCOMPARE(f.w().vorgang_offen, rt::True);
-    QCOMPARE(f.w().txtBegriff->text(), full("Maus"));
+    QCOMPARE(f.w().txtBegriff->text(), padded("Maus"));
     QVERIFY(f.w().txtBegriff->isEnabled());
     QVERIFY(f.w().txtErklaerung->isEnabled());
     QCOMPARE(f.endCaption(), QStringLiteral("Löschung vorn&ehmen"));
@@ -442,8 +426,7 @@ void TestCommit::deleteAnsweredNo()
     f.dialogs.clear();
     f.dialogs.answer({rt::AnswerYes});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",
-                                             "Datensatz zum Begriff Maus wurde gelöscht!"}));
+    QCOMPARE(f.dialogs.texts(), QStringList({deleteQuestion.text, texts::deleted.arg(QStringLiteral("Maus"))}));
     QCOMPARE(recordsIn(f), Records({{"Zebra", "gestreift"}, {"Apfel", "Frucht"}}));
 }
 

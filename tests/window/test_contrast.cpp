@@ -215,7 +215,7 @@ void TestContrast::everyTextAndFrame()
     if (!whileRunning)
         QApplication::setPalette(desktopPalette(palette));
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     if (whileRunning) {
         QApplication::setPalette(desktopPalette(palette));

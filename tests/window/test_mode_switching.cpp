@@ -205,7 +205,7 @@ void TestModeSwitching::pendingEntryAsksFirst()
     QFETCH(QString, firstLine);
     QFETCH(QString, title);
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     enterMode(f, from);
     makeCurrentPending(f);
     if (QTest::currentTestFailed())
@@ -234,16 +234,16 @@ void TestModeSwitching::refused_data()
     QTest::addColumn<bool>("pending");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    const QString keineAendern = QStringLiteral("Es sind keine Datensätze zum Ändern vorhanden");
-    const QString keineLoeschen = QStringLiteral("Es sind keine Datensätze zum Löschen vorhanden");
-    const QString voll = QStringLiteral("Es kann kein weiterer Datensatz erfaßt werden!");
+    const QString noneToChange = QStringLiteral("Es sind keine Datensätze zum Ändern vorhanden");
+    const QString noneToDelete = QStringLiteral("Es sind keine Datensätze zum Löschen vorhanden");
+    const QString full = QStringLiteral("Es kann kein weiterer Datensatz erfaßt werden!");
     for (const auto &[pending, name] : {std::pair{false, "leer"}, std::pair{true, "mit Eingabe"}}) {
         QTest::addRow("keine Sätze, Erfassen nach Ändern, %s", name)
-            << 0 << 0 << 1 << pending << keineAendern << "txtBegriff";
+            << 0 << 0 << 1 << pending << noneToChange << "txtBegriff";
         QTest::addRow("keine Sätze, Erfassen nach Löschen, %s", name)
-            << 0 << 0 << 2 << pending << keineLoeschen << "txtBegriff";
-        QTest::addRow("50 Sätze, Ändern nach Erfassen, %s", name) << 50 << 1 << 0 << pending << voll << "lstBegriffe";
-        QTest::addRow("50 Sätze, Löschen nach Erfassen, %s", name) << 50 << 2 << 0 << pending << voll << "lstBegriffe";
+            << 0 << 0 << 2 << pending << noneToDelete << "txtBegriff";
+        QTest::addRow("50 Sätze, Ändern nach Erfassen, %s", name) << 50 << 1 << 0 << pending << full << "lstBegriffe";
+        QTest::addRow("50 Sätze, Löschen nach Erfassen, %s", name) << 50 << 2 << 0 << pending << full << "lstBegriffe";
     }
 }
 
@@ -295,7 +295,7 @@ void TestModeSwitching::currentOptionDoesNothing()
 {
     QFETCH(int, mode);
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     enterMode(f, mode);
     makeCurrentPending(f);
     if (QTest::currentTestFailed())
@@ -337,8 +337,7 @@ void TestModeSwitching::afterDeletingTheLastRecord()
     makeCurrentPending(f, 0);
     f.dialogs.answer({rt::AnswerYes});
     f.click(f.w().cmdEnde);
-    QCOMPARE(f.dialogs.texts(), QStringList({"Wollen Sie diesen Datensatz\r\nwirklich löschen?",
-                                             "Datensatz zum Begriff Haus wurde gelöscht!"}));
+    QCOMPARE(f.dialogs.texts(), QStringList({deleteQuestion.text, texts::deleted.arg(QStringLiteral("Haus"))}));
     QCOMPARE(int(f.w().tabelle.anzahl), 0);
     QVERIFY(!f.w().lstBegriffe->isEnabled());
     f.dialogs.clear();

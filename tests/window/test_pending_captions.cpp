@@ -91,7 +91,7 @@ void TestPendingCaptions::afterEveryKeystroke()
     QFETCH(QList<Step>, steps);
 
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     if (mode != 0)
         f.clickOption(mode);
     QCOMPARE(int(f.w().modus), mode);
@@ -165,7 +165,7 @@ void TestPendingCaptions::emptiedBoxEndsTheRun()
     QFETCH(char, button);
 
     WindowFixture f;
-    const QByteArray before = zebraApfelMaus();
+    const QByteArray before = threeRecordsFile();
     f.start(before);
     f.clickOption(mode);
     f.doubleClickEntry(QStringLiteral("Apfel"));

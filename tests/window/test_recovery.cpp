@@ -49,7 +49,7 @@ void TestRecovery::copyAtConfirmation_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<Records>("table");
-    QTest::newRow("added") << Change::Add << (dreiTiere() << QPair<QString, QString>{"Haus", "Gebäude"});
+    QTest::newRow("added") << Change::Add << (threeRecords() << QPair<QString, QString>{"Haus", "Gebäude"});
     QTest::newRow("changed") << Change::Edit
                              << Records({{"Zebra", "gestreift"}, {"Apfel", "Kernobst"}, {"Maus", "Nagetier"}});
     QTest::newRow("deleted") << Change::Delete << Records({{"Zebra", "gestreift"}, {"Maus", "Nagetier"}});
@@ -60,7 +60,7 @@ void TestRecovery::copyAtConfirmation()
     QFETCH(Change, change);
     QFETCH(Records, table);
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     QByteArray copyWhileConfirmed;
     f.dialogs.whileShown([&](const Shown &shown) {
         if (shown.text.contains(QLatin1String("wurde")))
@@ -88,7 +88,7 @@ void TestRecovery::copyAtConfirmation()
     // copy holds the change.
     QCOMPARE(copyWhileConfirmed, fileOf(table));
     QCOMPARE(f.dir.read(Copy), fileOf(table));
-    QCOMPARE(f.fileBytes(), zebraApfelMaus());
+    QCOMPARE(f.fileBytes(), threeRecordsFile());
 }
 
 void TestRecovery::noCopyWithoutChange_data()
@@ -105,7 +105,7 @@ void TestRecovery::noCopyWithoutChange()
     QFETCH(QString, term);
     QFETCH(bool, deleteDeclined);
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     if (deleteDeclined) {
         f.clickOption(2);
         f.doubleClickEntry(QStringLiteral("Maus"));
@@ -137,7 +137,7 @@ void TestRecovery::orderlyEndRemovesCopy()
     QFETCH(bool, throughFrame);
     QFETCH(bool, saved);
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
     QVERIFY(f.dir.exists(Copy));
     f.dialogs.clear();
@@ -150,7 +150,7 @@ void TestRecovery::orderlyEndRemovesCopy()
     QVERIFY(f.w().isUnloaded());
     QVERIFY(!f.dir.exists(Copy));
     QCOMPARE(f.fileBytes(),
-             saved ? fileOf(dreiTiere() << QPair<QString, QString>{"Haus", "Gebäude"}) : zebraApfelMaus());
+             saved ? fileOf(threeRecords() << QPair<QString, QString>{"Haus", "Gebäude"}) : threeRecordsFile());
 }
 
 void TestRecovery::restoreAtStart_data()
@@ -171,14 +171,11 @@ void TestRecovery::restoreAtStart()
     const Records unsaved = {{"Maus", "Nagetier"}, {"Öl", "Schmierstoff"}};
     WindowFixture f;
     f.dir.write(Copy, fileOf(unsaved));
-    // Written an hour before begriffe.txt: the question says so.
-    QFile copy(f.dir.filePath(Copy));
-    QVERIFY(copy.open(QIODevice::ReadWrite));
-    QVERIFY(copy.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    copy.close();
-    QList<Shown> expected{restoreQuestion(f.dir.filePath(Copy), withFile)};
+    // Written long before begriffe.txt: the question says when, and so.
+    QVERIFY(setModified(f.dir.filePath(Copy), copyWritten));
+    QList<Shown> expected{restoreQuestion(withFile)};
     f.dialogs.answer({answer});
-    f.start(withFile ? std::optional<QByteArray>(zebraApfelMaus()) : std::nullopt);
+    f.start(withFile ? std::optional<QByteArray>(threeRecordsFile()) : std::nullopt);
 
     if (!restore && !withFile)
         expected << beepSound() << box(QStringLiteral("Es ist noch keine Datei angelegt worden"));
@@ -189,7 +186,7 @@ void TestRecovery::restoreAtStart()
     const QStringList fileList{"Apfel               ", "Maus                ", "Zebra               "};
     QCOMPARE(f.listTexts(), restore ? restoredList : withFile ? fileList : QStringList());
     QCOMPARE(f.w().geaendert, restore ? rt::True : rt::False);
-    QCOMPARE(f.fileBytes(), withFile ? zebraApfelMaus() : QByteArray());
+    QCOMPARE(f.fileBytes(), withFile ? threeRecordsFile() : QByteArray());
 
     // The restored changes are offered for saving like any others.
     f.dialogs.clear();
@@ -198,7 +195,7 @@ void TestRecovery::restoreAtStart()
     QCOMPARE(f.dialogs.texts(), restore ? QStringList({saveQuestion.text}) : QStringList());
     QVERIFY(f.w().isUnloaded());
     QVERIFY(!f.dir.exists(Copy));
-    QCOMPARE(f.fileBytes(), restore ? fileOf(unsaved) : withFile ? zebraApfelMaus() : QByteArray());
+    QCOMPARE(f.fileBytes(), restore ? fileOf(unsaved) : withFile ? threeRecordsFile() : QByteArray());
 }
 
 void TestRecovery::damagedCopy_data()
@@ -220,7 +217,7 @@ void TestRecovery::damagedCopy()
     WindowFixture f;
     f.dir.write(Copy, copy);
     f.dialogs.answer({rt::AnswerYes});
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     const QString aside = f.dir.filePath(Copy) + QStringLiteral(".beschaedigt");
     QCOMPARE(f.dialogs.texts().size(), 2);
     QCOMPARE(f.dialogs.texts().at(1),
@@ -232,7 +229,7 @@ void TestRecovery::damagedCopy()
     QVERIFY(QFileInfo::exists(aside));
     QCOMPARE(f.listTexts(), QStringList({"Apfel               ", "Maus                ", "Zebra               "}));
     QCOMPARE(f.w().geaendert, rt::False);
-    QCOMPARE(f.fileBytes(), zebraApfelMaus());
+    QCOMPARE(f.fileBytes(), threeRecordsFile());
 }
 
 void TestRecovery::damagedCopyThatStays()
@@ -245,14 +242,14 @@ void TestRecovery::damagedCopyThatStays()
     f.dialogs.answer({rt::AnswerYes});
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^damaged copy not put aside: .*beschaedigt")));
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     QCOMPARE(f.dialogs.texts().size(), 2);
     QCOMPARE(f.dialogs.texts().at(1),
              QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und können nicht "
                             "wiederhergestellt werden.\r\nTermika lädt begriffe.txt wie gewohnt."));
     QVERIFY(f.dir.exists(Copy));
     QCOMPARE(f.dir.read(Copy + QStringLiteral(".beschaedigt")), QByteArray("from an earlier run"));
-    QCOMPARE(f.fileBytes(), zebraApfelMaus());
+    QCOMPARE(f.fileBytes(), threeRecordsFile());
 }
 
 QTEST_MAIN(TestRecovery)

@@ -24,9 +24,6 @@ private slots:
 
 namespace {
 
-const Shown deleteQuestion =
-    box("Wollen Sie diesen Datensatz\r\nwirklich löschen?", rt::YesNoButtons, "Löschung eines Datensatzes");
-
 // Both boxes emptied, then filled, as the user retypes an entry.
 void retype(WindowFixture &f, const QString &begriff, const QString &erklaerung)
 {
@@ -43,7 +40,7 @@ void retype(WindowFixture &f, const QString &begriff, const QString &erklaerung)
 void TestSession::addChangeDeleteAndSave()
 {
     WindowFixture f;
-    f.start(fileOf(dreiTiere() + Records{{"Haus", "Gebäude"}}));
+    f.start(fileOf(threeRecords() + Records{{"Haus", "Gebäude"}}));
 
     f.type(f.w().txtBegriff, QStringLiteral("Birne"));
     f.type(f.w().txtErklaerung, QStringLiteral("Obst, süß"));

@@ -27,11 +27,6 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 
-QString padded(const QString &begriff)
-{
-    return begriff.leftJustified(20, QLatin1Char(' '));
-}
-
 // A rewrite replaces the file by a new one; the same inode and the same
 // bytes mean nobody wrote it.
 ino_t inodeOf(const QString &path)
@@ -137,7 +132,7 @@ void TestStartAndEnd::start_data()
     QTest::newRow("empty file: no message, empty list")
         << std::optional<QByteArray>(QByteArray()) << QList<Shown>() << QStringList() << QList<int>() << false;
     QTest::newRow("Zebra Apfel Maus: sorted, item data are record numbers")
-        << std::optional<QByteArray>(zebraApfelMaus()) << QList<Shown>()
+        << std::optional<QByteArray>(threeRecordsFile()) << QList<Shown>()
         << QStringList({padded("Apfel"), padded("Maus"), padded("Zebra")}) << QList<int>({2, 3, 1}) << false;
     QTest::newRow("fifty records: all of them")
         << std::optional<QByteArray>(fileOf(numbered)) << QList<Shown>() << fifty << fiftyNumbers << false;
@@ -145,7 +140,7 @@ void TestStartAndEnd::start_data()
         << std::optional<QByteArray>(fileOf(numberedRecords(51))) << QList<Shown>({box("sonstiger Fehler, Nr. 9")})
         << QStringList() << QList<int>() << true;
     QTest::newRow("odd number of lines: error 62, window unloaded")
-        << std::optional<QByteArray>(zebraApfelMaus() + "\"Igel                \"\r\n")
+        << std::optional<QByteArray>(threeRecordsFile() + "\"Igel                \"\r\n")
         << QList<Shown>({box("sonstiger Fehler, Nr. 62")}) << QStringList() << QList<int>() << true;
 }
 
@@ -283,7 +278,7 @@ void TestStartAndEnd::quit()
     QFETCH(bool, saved);
 
     WindowFixture f;
-    const QByteArray before = zebraApfelMaus();
+    const QByteArray before = threeRecordsFile();
     f.start(before);
     const ino_t inode = inodeOf(f.dir.filePath(QStringLiteral("begriffe.txt")));
     if (changed) {
@@ -330,7 +325,7 @@ void TestStartAndEnd::quitInEveryMode()
     QFETCH(int, mode);
     QFETCH(int, how);
     WindowFixture f;
-    const QByteArray file = zebraApfelMaus();
+    const QByteArray file = threeRecordsFile();
     f.start(file);
     if (mode != 0)
         f.clickOption(mode);
@@ -374,7 +369,7 @@ void TestStartAndEnd::failedSave()
             SCRATCH_DISK_MISSING(why);
         QVERIFY(disk->enter());
     }
-    const QByteArray before = zebraApfelMaus();
+    const QByteArray before = threeRecordsFile();
     f.start(before);
     const QString path = f.dir.filePath(QStringLiteral("begriffe.txt"));
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
@@ -440,7 +435,7 @@ void TestStartAndEnd::brokenPathSaysWhy()
     QFETCH(int, error);
 
     WindowFixture f;
-    f.start(fileOf(dreiTiere()));
+    f.start(fileOf(threeRecords()));
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
     const QString file = f.dir.filePath(QStringLiteral("begriffe.txt"));
     QVERIFY(QFile::remove(file));

@@ -12,19 +12,6 @@
 
 namespace {
 
-QString padded(const QString &text, int width)
-{
-    return text.leftJustified(width, QLatin1Char(' '));
-}
-
-QStringList paddedTerms(const QStringList &terms)
-{
-    QStringList result;
-    for (const QString &t : terms)
-        result << padded(t, 20);
-    return result;
-}
-
 struct Moment
 {
     QString begriff;
@@ -83,7 +70,7 @@ void TestTermList::fill_data()
     QTest::addColumn<QList<int>>("itemData");
 
     QTest::newRow("empty table: empty list") << Records() << QStringList() << QList<int>();
-    QTest::newRow("Zebra Apfel Maus") << dreiTiere() << QStringList({"Apfel", "Maus", "Zebra"})
+    QTest::newRow("Zebra Apfel Maus") << threeRecords() << QStringList({"Apfel", "Maus", "Zebra"})
                                       << QList<int>({2, 3, 1});
     // Neither letter case nor an umlaut separates a word from its
     // neighbours; within a word the lower case comes first.
@@ -144,7 +131,7 @@ void TestTermList::doubleClick()
     QFETCH(QString, focus);
 
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     f.clickOption(mode);
     QCOMPARE(int(f.w().modus), mode);
     QVERIFY(f.w().lstBegriffe->isEnabled());
@@ -202,7 +189,7 @@ void TestTermList::captionsRunTwice()
     QFETCH(Moment, between);
 
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     f.clickOption(mode);
     frmTermika &w = f.w();
     if (!before.isEmpty())
@@ -227,7 +214,7 @@ void TestTermList::captionsRunTwice()
 void TestTermList::secondEntryReplacesEdits()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     f.clickOption(1);
     f.doubleClickEntry(QStringLiteral("Apfel"));
     f.type(f.w().txtBegriff, QStringLiteral("grün"));
@@ -272,7 +259,7 @@ void TestTermList::enterLoadsEntry()
     QFETCH(QString, focus);
 
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     f.clickOption(mode);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -288,7 +275,7 @@ void TestTermList::enterLoadsEntry()
 
     QCOMPARE(int(w.satz_nr), satzNr);
     QCOMPARE(w.txtBegriff->text(), padded(term, 20));
-    QCOMPARE(w.txtErklaerung->text(), padded(dreiTiere().at(satzNr - 1).second, 50));
+    QCOMPARE(w.txtErklaerung->text(), padded(threeRecords().at(satzNr - 1).second, 50));
     QCOMPARE(f.focusName(), focus);
     QCOMPARE(int(w.vorgang_offen), int(rt::True));
     QCOMPARE(f.endCaption(), pendingEnde.at(mode));
@@ -299,7 +286,7 @@ void TestTermList::enterLoadsEntry()
 void TestTermList::disabledInErfassen()
 {
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     f.w().lstBegriffe->setEnabled(true);
     f.w().lstBegriffe->setListIndex(0);
     f.w().lstBegriffe->setEnabled(false);

@@ -111,7 +111,7 @@ void TestTypedText::typingBehindALoadedField()
     QFETCH(QByteArray, saved);
 
     WindowFixture f;
-    f.start(zebraApfelMaus());
+    f.start(threeRecordsFile());
     frmTermika &w = f.w();
     f.clickOption(1);
     f.doubleClickEntry(QStringLiteral("Apfel"));
