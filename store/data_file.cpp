@@ -13,7 +13,11 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char *const DataFileName = "a:begriffe.txt";
 
@@ -21,10 +25,19 @@ namespace {
 
 QString g_fixedPath;
 
-// What tells one state of the file from another without reading it.
+// At most this much of the file is kept to compare: a glossary of fifty
+// records is under 4 kB; of a larger file, the first bytes and its status.
+constexpr qsizetype ComparedBytes = 64 * 1024;
+
+// The file as the run last saw it. Its contents tell one state from
+// another: another program may rewrite it in place at the same size and set
+// its time back (cp -p, rsync -t --inplace, touch -r), and every record has
+// a fixed width, so that a changed explanation changes neither.
 struct FileState
 {
     bool exists = false;
+    QByteArray bytes;
+    bool whole = true;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -32,10 +45,12 @@ struct FileState
 
     bool operator==(const FileState &o) const
     {
-        return exists == o.exists
-               && (!exists
-                   || (device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-                       && modified.tv_nsec == o.modified.tv_nsec));
+        if (exists != o.exists)
+            return false;
+        if (!exists || (whole && o.whole))
+            return bytes == o.bytes;
+        return bytes == o.bytes && device == o.device && inode == o.inode && size == o.size
+               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -44,14 +59,31 @@ FileState g_rememberedState;
 FileState stateNow()
 {
     FileState state;
+    // Non-blocking, so that a FIFO in the file's place cannot hang the run.
+    const int fd = ::open(QFile::encodeName(dataFilePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return state;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     struct stat st = {};
-    if (::stat(QFile::encodeName(dataFilePath()).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        state.exists = true;
-        state.device = st.st_dev;
-        state.inode = st.st_ino;
-        state.size = st.st_size;
-        state.modified = st.st_mtim;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return state;
+    state.exists = true;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.modified = st.st_mtim;
+    state.bytes.resize(ComparedBytes + 1);
+    qsizetype got = 0;
+    while (got < state.bytes.size()) {
+        const ssize_t n = ::read(fd, state.bytes.data() + got, size_t(state.bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
     }
+    state.whole = got <= ComparedBytes;
+    state.bytes.truncate(std::min(got, ComparedBytes));
     return state;
 }
 
@@ -108,7 +140,7 @@ void readTable(const QString &path, RecordTable &table, rt::InputFile::Owner own
     file.close();
 }
 
-void writeTable(const QString &path, const RecordTable &table, rt::OutputFile::Kind kind)
+QByteArray writeTable(const QString &path, const RecordTable &table, rt::OutputFile::Kind kind)
 {
     rt::OutputFile file(path, kind);
     const rt::Integer last = table.anzahl;
@@ -117,6 +149,7 @@ void writeTable(const QString &path, const RecordTable &table, rt::OutputFile::K
         file.writeField(table.daten(k).erklaerung.text());
     }
     file.close();
+    return file.contents();
 }
 
 } // namespace
@@ -140,9 +173,11 @@ void readDataFile(RecordTable &table)
 
 void writeDataFile(const RecordTable &table)
 {
-    // The program's own attempt, failed or not, is no other program's
-    // change: a rewrite that failed put the old contents back, with a new
-    // time of change.
-    const auto remember = qScopeGuard([] { rememberDataFileState(); });
-    writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
+    // What the save wrote is the state that the next save compares with. A
+    // save that failed left the old contents, or put them back: the state
+    // stays the one loaded, and anything else is asked about.
+    const QByteArray written = writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
+    g_rememberedState = FileState();
+    g_rememberedState.exists = true;
+    g_rememberedState.bytes = written;
 }

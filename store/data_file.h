@@ -43,12 +43,13 @@ bool dataFileIsForeignLink();
 // whose name matches better meanwhile ("begriffe.txt" beside "Begriffe.txt").
 void fixDataFilePath();
 
-// Remembers how the data file looks now (its inode, size and time of the
-// last change, or that there is none), after loading it or finding it
-// missing.
+// Remembers how the data file looks now (its contents, or that there is
+// none), before it is read and before any question at the start, so that
+// a change while the run reads it or asks is seen at the save.
 void rememberDataFileState();
 
-// True when there is a data file to overwrite and it is no longer as
-// rememberDataFileState() found it: another program has written, replaced
-// or made it.
+// True when there is a data file to overwrite and its contents are no
+// longer those rememberDataFileState() found or the last save wrote:
+// another program has written, replaced or made it. Only the same bytes
+// count as unchanged, whatever its time says.
 bool dataFileChangedElsewhere();

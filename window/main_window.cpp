@@ -175,6 +175,9 @@ void frmTermika::Form_Activate()
 void frmTermika::daten_laden()
 {
     try {
+        // The file as it is before any question: what another program does
+        // to it while a box is open is asked about at the save.
+        rememberDataFileState();
         // Old contents that a cut save left and that could not be put back,
         // because another program changed the file since.
         const QString oldContents = leftOldContents();
@@ -194,11 +197,10 @@ void frmTermika::daten_laden()
                 removeRecoveryCopy();
             }
         }
-        readDataFile(tabelle);
         rememberDataFileState();
+        readDataFile(tabelle);
     } catch (const rt::RuntimeError &fehler) {
         if (fehler.number() == rt::err::FileNotFound) {
-            rememberDataFileState();
             rt::beep();
             rt::msgBox(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkOnly);
             return;
@@ -245,7 +247,6 @@ rt::Boolean frmTermika::restoreRecoveryCopy()
         return rt::False;
     }
     geaendert = rt::True;
-    rememberDataFileState();
     return rt::True;
 }
 

@@ -68,6 +68,8 @@ public:
 
     void writeField(const QString &field);
     void close();
+    // What the fields make, as close() writes it.
+    const QByteArray &contents() const { return m_contents; }
 
 private:
     QString m_path;
