@@ -11,6 +11,7 @@
 #include "sequential_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ const char *const DataFileName = "a:begriffe.txt";
 namespace {
 
 QString g_fixedPath;
+QString g_fixedRealPath;
 
 // At most this much of the file is kept to compare: a glossary of fifty
 // records is under 4 kB; of a larger file, the first bytes and its status.
@@ -55,6 +57,27 @@ struct FileState
 };
 
 FileState g_rememberedState;
+
+// The file that the name led to through its links when the state was
+// remembered; empty when it was no link or led nowhere.
+QString g_rememberedLinkEnd;
+
+bool nameIsLink()
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(dataFilePath()).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString linkEndNow()
+{
+    if (!nameIsLink())
+        return QString();
+    try {
+        return rt::followLinks(dataFilePath());
+    } catch (const rt::RuntimeError &) {
+        return QString();
+    }
+}
 
 FileState stateNow()
 {
@@ -106,15 +129,46 @@ bool dataFileIsForeignLink()
     return false;
 }
 
+QString realDataFilePath()
+{
+    return g_fixedRealPath.isEmpty() ? rt::realFilePath(dataFilePath()) : g_fixedRealPath;
+}
+
 void fixDataFilePath()
 {
     g_fixedPath.clear();
+    g_fixedRealPath.clear();
     g_fixedPath = dataFilePath();
+    g_fixedRealPath = rt::realFilePath(g_fixedPath);
 }
 
 void rememberDataFileState()
 {
     g_rememberedState = stateNow();
+    g_rememberedLinkEnd = linkEndNow();
+}
+
+DataFileLink dataFileLinkNow(QString *target)
+{
+    if (!nameIsLink())
+        return DataFileLink::AsLoaded;
+    QString end;
+    try {
+        end = rt::followLinks(dataFilePath());
+    } catch (const rt::RuntimeError &error) {
+        // A chain without an end: the save names that cause.
+        if (error.number() != rt::err::PermissionDenied)
+            return DataFileLink::AsLoaded;
+        *target = QFileInfo(dataFilePath()).symLinkTarget();
+        return DataFileLink::Foreign;
+    }
+    *target = end;
+    try {
+        rt::followLinksToWrite(dataFilePath());
+    } catch (const rt::RuntimeError &) {
+        return DataFileLink::Dangling;
+    }
+    return end == g_rememberedLinkEnd ? DataFileLink::AsLoaded : DataFileLink::Elsewhere;
 }
 
 bool dataFileChangedElsewhere()

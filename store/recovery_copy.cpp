@@ -27,11 +27,6 @@ namespace {
 const QString CopySuffix = QStringLiteral("ungespeichert");
 const QString DamagedSuffix = QStringLiteral(".beschaedigt");
 
-QString realDataFilePath()
-{
-    return rt::realFilePath(dataFilePath());
-}
-
 // Every place a copy of the user's may lie, wherever the last run could put
 // it.
 QStringList placesToFind()

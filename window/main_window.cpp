@@ -61,6 +61,18 @@ QString saveFailureHint(int nummer)
     }
 }
 
+// Why a save does not go through the link that begriffe.txt has become.
+QString refusedLinkText(bool foreign, const QString &target)
+{
+    return QStringLiteral("Die Datei begriffe.txt ist jetzt ein Verweis auf %1").arg(target)
+           + (foreign ? QStringLiteral(", den ein anderer Benutzer in diesem Ordner angelegt hat, in den auch andere "
+                                       "schreiben dürfen; Termika schreibt nicht hindurch.")
+                      : QStringLiteral(", eine Datei, die es nicht gibt. In einem Ordner, in den auch andere schreiben "
+                                       "dürfen, legt Termika über einen Verweis keine Datei an."))
+           + QStringLiteral("\r\nDie Änderungen bleiben im Fenster. Entfernen Sie den Verweis und beenden Sie das "
+                            "Programm erneut.");
+}
+
 } // namespace
 
 frmTermika::frmTermika(QWidget *parent)
@@ -208,8 +220,8 @@ void frmTermika::daten_laden()
         QString message = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(fehler.number());
         if (dataFileIsForeignLink())
             message += QStringLiteral("\r\nDie Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem "
-                                      "Ordner angelegt hat, in den alle schreiben dürfen; Termika folgt ihm nicht. "
-                                      "Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
+                                      "Ordner angelegt hat, in den auch andere schreiben dürfen; Termika folgt ihm "
+                                      "nicht. Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
         rt::msgBox(message, rt::OkOnly);
         removeRecoveryCopy();
         rt::setExitCode(fehler.number());
@@ -258,9 +270,28 @@ rt::Boolean frmTermika::daten_speichern()
                                       QStringLiteral("Sätze speichern")));
     if (antwort != rt::AnswerOk)
         return rt::True;
-    // Another program's changes are not overwritten without a question; a
-    // No keeps the window with its changes.
-    if (dataFileChangedElsewhere()) {
+    // The name may lead elsewhere than when the file was loaded: a link
+    // planted or changed since. The box says where it leads; through a link
+    // that the save does not follow nothing is written, and the window
+    // keeps its changes.
+    QString target;
+    const DataFileLink link = dataFileLinkNow(&target);
+    if (link == DataFileLink::Foreign || link == DataFileLink::Dangling) {
+        rt::msgBox(refusedLinkText(link == DataFileLink::Foreign, target), rt::OkOnly,
+                   QStringLiteral("Sätze speichern"));
+        return rt::False;
+    }
+    if (link == DataFileLink::Elsewhere) {
+        antwort = std::int16_t(rt::msgBox(QStringLiteral("Die Datei begriffe.txt führt seit dem Laden zu einer "
+                                                         "anderen Datei: Sie ist jetzt ein Verweis auf %1.\r\nSollen "
+                                                         "die Datensätze trotzdem dort gespeichert werden?")
+                                              .arg(target),
+                                          rt::YesNo, QStringLiteral("Sätze speichern")));
+        if (antwort != rt::AnswerYes)
+            return rt::False;
+    } else if (dataFileChangedElsewhere()) {
+        // Another program's changes are not overwritten without a question;
+        // a No keeps the window with its changes.
         antwort = std::int16_t(rt::msgBox(QStringLiteral("Die Datei begriffe.txt wurde seit dem Laden von einem "
                                                          "anderen Programm geändert.\r\nSoll sie trotzdem "
                                                          "überschrieben werden?"),

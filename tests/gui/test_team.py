@@ -6,7 +6,8 @@
 
 """A glossary where a team works: other programs that rewrite it in place
 at the same size with its old time, also while the restore question is
-open.
+open; a team folder (the group may write it, not sticky) where a colleague
+puts a link in place of begriffe.txt between the victim's load and save.
 
 Each row checks every file byte for byte and by mode, what the victim was
 shown, and that nothing else of the victim's was touched.
@@ -17,7 +18,7 @@ Usage: test_team.py PROGRAM RUN
 import os
 import sys
 
-from hostile import (CHANGED_QUESTION, COPY, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal,
+from hostile import (CHANGED_QUESTION, COPY, SHARE_GID, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal,
                      check_untouched, entries, is_restore_question, make_dir, mode, put, read, run_main, snapshot,
                      table)
 from termika_gui import file_bytes
@@ -130,8 +131,95 @@ other_programs = table([
 ])
 
 
+# -- a team folder -------------------------------------------------------------------------
+
+
+def refused_link(target, foreign):
+    why = (", den ein anderer Benutzer in diesem Ordner angelegt hat, in den auch andere schreiben dürfen; Termika "
+           "schreibt nicht hindurch." if foreign else
+           ", eine Datei, die es nicht gibt. In einem Ordner, in den auch andere schreiben dürfen, legt Termika über "
+           "einen Verweis keine Datei an.")
+    return ("Sätze speichern", ["Die Datei begriffe.txt ist jetzt ein Verweis auf %s%s" % (target, why),
+                                "Die Änderungen bleiben im Fenster. Entfernen Sie den Verweis und beenden Sie das "
+                                "Programm erneut."], ["OK"])
+
+
+def elsewhere_question(target):
+    return ("Sätze speichern", ["Die Datei begriffe.txt führt seit dem Laden zu einer anderen Datei: Sie ist jetzt "
+                                "ein Verweis auf %s." % target,
+                                "Sollen die Datensätze trotzdem dort gespeichert werden?"], ["Ja", "Nein"])
+
+
+def team_folder(s):
+    """A folder of root's that the group may write (0770, not sticky), the
+    victim and the colleague in the group; the victim's glossary in it."""
+    co = s.co_user(groups=(SHARE_GID,))
+    s.victim.groups = (SHARE_GID,)
+    os.chown(s.work, 0, SHARE_GID)
+    os.chmod(s.work, 0o770)
+    put(s.data_path, file_bytes(THREE), VICTIM_UID, SHARE_GID, 0o664)
+    return co
+
+
+def link_planted_after_load(planter, dangling):
+    def run(binary):
+        with HostileSession(binary) as s:
+            co = team_folder(s)
+            docs = documents(s)
+            thesis = os.path.join(s.victim.home, "diplomarbeit.txt")
+            put(thesis, "Kapitel 1\n".encode(), VICTIM_UID, VICTIM_GID, 0o644)
+            target = os.path.join(s.victim.home, ".bash_profile") if dangling else thesis
+            before = snapshot(docs, thesis)
+            s.start()
+            s.ready_without_box()
+            s.add_entry(*IGEL)
+            who = co if planter == "co" else s.victim
+            s.run_as(who, ["ln", "-sfn", target, s.data_path])
+            s.wait_ready()
+            s.key("alt+e")
+            check_equal(s.box(s.app, "Return")[0], "Sätze speichern", "the save question")
+            if planter == "co" or dangling:
+                check_equal(s.box(s.app, "Return"), refused_link(target, planter == "co"), "the box")
+            else:
+                check_equal(s.box(s.app, "Escape"), elsewhere_question(target), "the question")
+            s.wait_ready()
+            check(s.app.poll() is None, "Termika ended")
+            check_untouched(before, [docs, thesis], "the victim's files")
+            check(not os.path.lexists(os.path.join(s.victim.home, ".bash_profile")), "a .bash_profile was made")
+            check_equal(os.readlink(s.data_path), target, "the planted link")
+            # The entries stay in the window and in the copy.
+            copies = [p for p in (os.path.join(s.work, COPY),) if os.path.exists(p)] + [
+                os.path.join(s.victim.state, n) for n in entries(s.victim.state) or [] if n.endswith(".ungespeichert")]
+            check_equal([read(p) for p in copies], [file_bytes(THREE + [IGEL])], "the copy of the changes")
+            check_equal([mode(p) for p in copies], [oct(0o600)], "mode of the copy")
+            if planter == "victim" and not dangling:
+                # The victim's own link: Ja writes through it.
+                s.key("alt+e")
+                s.answer(s.app, "Return")
+                s.answer(s.app, "Return")
+                check_equal(s.wait_exit(), 0, "exit status")
+                check_equal(read(thesis), file_bytes(THREE + [IGEL]), "the file the victim's link names")
+            else:
+                s.key("alt+e")
+                s.answer(s.app, "Escape")
+                check_equal(s.wait_exit(), 0, "exit status")
+                check_untouched(before, [docs, thesis], "the victim's files at the end")
+            check_equal(entries(s.work), ["begriffe.txt"], "files in the team folder")
+            check_equal(os.readlink(s.data_path), target, "the link at the end")
+    return run
+
+
+team_folders = table([
+    ("colleagues_link_to_a_missing_login_file", link_planted_after_load("co", True)),
+    ("colleagues_link_to_the_victims_thesis", link_planted_after_load("co", False)),
+    ("victims_own_link_to_a_missing_file", link_planted_after_load("victim", True)),
+    ("victims_own_link_to_the_thesis_asked", link_planted_after_load("victim", False)),
+])
+
+
 RUNS = {
     "other_programs": other_programs,
+    "team_folders": team_folders,
 }
 
 if __name__ == "__main__":

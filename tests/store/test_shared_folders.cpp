@@ -193,6 +193,9 @@ private slots:
     void plantedLockFileIsNoObstacle();
     void linkToTheFileInASharedStickyFolder_data();
     void linkToTheFileInASharedStickyFolder();
+    void linkPlantedInATeamFolder_data();
+    void linkPlantedInATeamFolder();
+    void ownFileNameTakenInATeamFolder();
     void oneEditorForEveryoneWhoMayWriteTheFile();
     void secondNameInAnotherFolder();
     void noStateDirectoryAnywhere();
@@ -201,6 +204,7 @@ private slots:
 private:
     std::unique_ptr<WorkDir> m_work;
     QString m_shared;
+    QString m_team;
     QString m_state;
     QString m_victimsOther;
 };
@@ -215,6 +219,10 @@ void TestSharedFolders::init()
     // file of the victim's that a planted link may point at.
     m_shared = m_work->filePath(QStringLiteral("gemeinsam"));
     makeDir(m_shared, 0, 01777);
+    // A team folder: the group may write it, and it is not sticky.
+    m_team = m_work->filePath(QStringLiteral("team"));
+    makeDir(m_team, 0, 0770);
+    QCOMPARE(::chown(encoded(m_team).constData(), 0, SharedGroup), 0);
     m_state = m_work->filePath(QStringLiteral("zustand"));
     makeDir(m_state, Victim, 0700);
     makeDir(m_work->filePath(QStringLiteral("privat")), Victim, 0700);
@@ -339,6 +347,62 @@ void TestSharedFolders::linkToTheFileInASharedStickyFolder()
     QCOMPARE(saved, error);
     QCOMPARE(readFile(m_victimsOther), error ? QByteArray("Liebe Oma") : glossary(QStringLiteral("Neu")));
     QCOMPARE(entries(m_shared), QStringList{FileName});
+}
+
+void TestSharedFolders::linkPlantedInATeamFolder_data()
+{
+    QTest::addColumn<uid_t>("linkOwner");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("the colleague's link to another file of the victim's") << CoUser << false << 70;
+    QTest::newRow("the colleague's link to a file not yet there") << CoUser << true << 70;
+    QTest::newRow("the folder owner's link to a file not yet there") << uid_t(0) << true << 70;
+    QTest::newRow("the victim's own link to a file not yet there") << Victim << true << 70;
+    QTest::newRow("the folder owner's link to another file of the victim's") << uid_t(0) << false << 0;
+    QTest::newRow("the victim's own link to another file of the victim's") << Victim << false << 0;
+}
+
+void TestSharedFolders::linkPlantedInATeamFolder()
+{
+    // The kernel's rule for links in sticky folders holds in a team folder
+    // too, where it knows none; and nothing is made through a link there.
+    QFETCH(uid_t, linkOwner);
+    QFETCH(bool, dangling);
+    QFETCH(int, error);
+    const QString nowhere = m_work->filePath(QStringLiteral("privat/.bash_profile"));
+    plantLink(m_team + QLatin1Char('/') + FileName, dangling ? nowhere : m_victimsOther, linkOwner);
+    const int saved = runAs(Victim, true, m_team, m_state, [] { return saveError(tableOf(QStringLiteral("Neu"))); });
+    QCOMPARE(saved, error);
+    QCOMPARE(readFile(m_victimsOther), error || dangling ? QByteArray("Liebe Oma") : glossary(QStringLiteral("Neu")));
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QCOMPARE(entries(m_team), QStringList{FileName});
+    QVERIFY(QFileInfo(m_team + QLatin1Char('/') + FileName).isSymLink());
+}
+
+void TestSharedFolders::ownFileNameTakenInATeamFolder()
+{
+    // A colleague's file under the name of one of the program's own in a
+    // team folder, where the folder would let the victim replace it: it is
+    // neither written nor replaced, and the copy goes elsewhere.
+    const QString copy = m_team + QLatin1Char('/') + Copy;
+    writeFile(copy, glossary(QStringLiteral("Fremd")), CoUser, 0666);
+    writeFile(m_team + QLatin1Char('/') + FileName, glossary(QStringLiteral("Alt")), Victim, 0664);
+    const int result = runAs(Victim, true, m_team, m_state, [copy] {
+        try {
+            writeOwnTable(copy, tableOf(QStringLiteral("Meins")));
+            return 1;
+        } catch (const rt::RuntimeError &) {
+        }
+        return writeRecoveryCopy(tableOf(QStringLiteral("Meins"))) ? 0 : 2;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readFile(copy), glossary(QStringLiteral("Fremd")));
+    struct stat st = {};
+    QCOMPARE(::lstat(encoded(copy).constData(), &st), 0);
+    QCOMPARE(st.st_uid, CoUser);
+    QCOMPARE(entries(m_team), QStringList({Copy, FileName}));
+    QCOMPARE(entries(m_state + QStringLiteral("/termika")).size(), 1);
 }
 
 void TestSharedFolders::oneEditorForEveryoneWhoMayWriteTheFile()
