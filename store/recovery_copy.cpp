@@ -92,7 +92,10 @@ bool writeRecoveryCopy(const RecordTable &table)
     const QString real = realDataFilePath();
     for (const QString &place : rt::companionPlaces(real, CopySuffix)) {
         try {
-            if (!rt::prepareCompanionPlace(place))
+            // Where a colleague could remove or replace the copy, it would
+            // not be there for the next start: the state directory, or no
+            // copy and the user is told.
+            if (!rt::prepareCompanionPlace(place) || !rt::directoryKeepsOwnFiles(QFileInfo(place).absolutePath()))
                 continue;
             writeOwnTable(place, table);
             // An older copy elsewhere must not be offered in its place.

@@ -10,7 +10,8 @@ class RecordTable;
 
 // The recovery copy of the unsaved table: written after every committed
 // change, in the data file's format, beside the data file as
-// .begriffe.txt.ungespeichert or, where its directory takes no new file or
+// .begriffe.txt.ungespeichert or, where its directory takes no new file,
+// others could remove or replace it there (rt::directoryKeepsOwnFiles()) or
 // that name is not free for the user, in the user's state directory. A run
 // that ends in order removes it; one that is killed, crashes or loses its
 // display leaves it for the next start to offer. Only a copy that is the

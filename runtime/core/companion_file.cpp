@@ -13,6 +13,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +27,29 @@ constexpr int MaxLinkDepth = 40;
 
 namespace {
 
+// True for the user's private group (a group of the user's name that is
+// the user's own group and has no other members), which a folder made
+// under the umask 002 gets: its write bit lets nobody else in.
+bool isUsersPrivateGroup(gid_t gid)
+{
+    if (gid != ::getegid())
+        return false;
+    const passwd *user = ::getpwuid(::geteuid());
+    const group *entry = ::getgrgid(gid);
+    if (!user || !entry || std::strcmp(user->pw_name, entry->gr_name) != 0)
+        return false;
+    for (char **member = entry->gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
 // True for a directory that others may write: its group or everyone,
 // sticky or not.
 bool writableByOthers(const struct stat &dir)
 {
-    return (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return (dir.st_mode & S_IWOTH) || ((dir.st_mode & S_IWGRP) && !isUsersPrivateGroup(dir.st_gid));
 }
 
 // The kernel's rule for links in shared sticky directories
@@ -99,6 +120,17 @@ QString realFilePath(const QString &path)
 bool directoryTakesNewFiles(const QString &dir)
 {
     return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+}
+
+bool directoryKeepsOwnFiles(const QString &dir)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        return false;
+    // Any other owner may open the directory to anyone at any time.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return false;
+    return !writableByOthers(st) || (st.st_mode & S_ISVTX);
 }
 
 QString stateDirectory()

@@ -28,6 +28,11 @@ QString followLinksToWrite(const QString &path);
 // True when new files can be made in the directory.
 bool directoryTakesNewFiles(const QString &dir);
 
+// True when nobody but the user (and root) can remove or replace a file of
+// the user's in the directory: it is the user's or root's, and neither its
+// group nor everyone may write it, unless it is sticky.
+bool directoryKeepsOwnFiles(const QString &dir);
+
 // The user's state directory for the program ($XDG_STATE_HOME, else
 // ~/.local/state, then termika/). It is made only when a file must go
 // there (makePrivateDirectory()), so that an ordinary run leaves no trace

@@ -7,7 +7,8 @@
 """A glossary where a team works: other programs that rewrite it in place
 at the same size with its old time, also while the restore question is
 open; a team folder (the group may write it, not sticky) where a colleague
-puts a link in place of begriffe.txt between the victim's load and save.
+puts a link in place of begriffe.txt between the victim's load and save,
+or would remove the victim's copy of the changes.
 
 Each row checks every file byte for byte and by mode, what the victim was
 shown, and that nothing else of the victim's was touched.
@@ -16,9 +17,10 @@ Usage: test_team.py PROGRAM RUN
 """
 
 import os
+import signal
 import sys
 
-from hostile import (CHANGED_QUESTION, COPY, SHARE_GID, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal,
+from hostile import (CHANGED_QUESTION, COPY, LOCK, SHARE_GID, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal,
                      check_untouched, entries, is_restore_question, make_dir, mode, put, read, run_main, snapshot,
                      table)
 from termika_gui import file_bytes
@@ -209,11 +211,68 @@ def link_planted_after_load(planter, dangling):
     return run
 
 
+NOT_SECURED = ("Termika", ["Die übernommenen Änderungen konnten nicht zusätzlich gesichert werden.",
+                           "Sie sind erst sicher, wenn sie beim Beenden gespeichert werden."], ["OK"])
+
+
+def taken_over(term):
+    return ("Termika", ["Datensatz zum Begriff %s wurde übernommen!" % term], ["OK"])
+
+
+def copy_out_of_reach(binary):
+    # The copy lies where the colleague cannot remove it: the colleague
+    # removes whatever of the victim's lies in the team folder, the run is
+    # killed, and the next start offers the changes.
+    with HostileSession(binary) as s:
+        co = team_folder(s)
+        s.start()
+        s.ready_without_box()
+        check_equal(s.add_entry(*IGEL), [taken_over("Igel")], "boxes after Erfassen")
+        copies = [n for n in entries(s.victim.state) or [] if n.endswith(".ungespeichert")]
+        check_equal(len(copies), 1, "copies in the state directory")
+        copy = os.path.join(s.victim.state, copies[0])
+        check_equal((read(copy), mode(copy), os.stat(copy).st_uid), (file_bytes(THREE + [IGEL]), oct(0o600),
+                                                                     VICTIM_UID), "the copy in the state directory")
+        check_equal(entries(s.work), sorted(["begriffe.txt", LOCK]), "files in the team folder")
+        s.run_as(co, ["sh", "-c", "rm -f .begriffe.txt.*"], cwd=s.work)
+        os.kill(s.app.pid, signal.SIGKILL)
+        s.wait_exit()
+        s.start()
+        question = s.read_box()
+        check(is_restore_question(question), "not the restore question: %r" % (question,))
+        s.answer(s.app, "Return")
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
+        check_equal(mode(s.data_path), oct(0o664), "mode of begriffe.txt")
+        check_equal(entries(s.work), ["begriffe.txt"], "files in the team folder")
+        check_equal(entries(s.victim.state), [], "files in the state directory")
+
+
+def no_place_out_of_reach(binary):
+    # No state directory to be had: no copy in the team folder either, and
+    # the victim is told at the commit.
+    with HostileSession(binary) as s:
+        team_folder(s)
+        no_state = make_dir(os.path.join(s.dir, "kein-zustand"), 0, 0, 0o555)
+        s.start(extra_env={"XDG_STATE_HOME": no_state})
+        s.ready_without_box()
+        check_equal(s.add_entry(*IGEL), [NOT_SECURED, taken_over("Igel")], "boxes after Erfassen")
+        check_equal(entries(s.work), sorted(["begriffe.txt", LOCK]), "files in the team folder")
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
+        check_equal(entries(s.work), ["begriffe.txt"], "files in the team folder")
+        check_equal(entries(no_state), [], "files in XDG_STATE_HOME")
+
+
 team_folders = table([
     ("colleagues_link_to_a_missing_login_file", link_planted_after_load("co", True)),
     ("colleagues_link_to_the_victims_thesis", link_planted_after_load("co", False)),
     ("victims_own_link_to_a_missing_file", link_planted_after_load("victim", True)),
     ("victims_own_link_to_the_thesis_asked", link_planted_after_load("victim", False)),
+    ("copy_out_of_the_colleagues_reach", copy_out_of_reach),
+    ("no_place_out_of_reach_told", no_place_out_of_reach),
 ])
 
 

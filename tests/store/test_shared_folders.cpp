@@ -196,6 +196,8 @@ private slots:
     void linkPlantedInATeamFolder_data();
     void linkPlantedInATeamFolder();
     void ownFileNameTakenInATeamFolder();
+    void copyOutOfOthersReach_data();
+    void copyOutOfOthersReach();
     void oneEditorForEveryoneWhoMayWriteTheFile();
     void secondNameInAnotherFolder();
     void noStateDirectoryAnywhere();
@@ -403,6 +405,43 @@ void TestSharedFolders::ownFileNameTakenInATeamFolder()
     QCOMPARE(st.st_uid, CoUser);
     QCOMPARE(entries(m_team), QStringList({Copy, FileName}));
     QCOMPARE(entries(m_state + QStringLiteral("/termika")).size(), 1);
+}
+
+void TestSharedFolders::copyOutOfOthersReach_data()
+{
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("beside");
+
+    QTest::newRow("the victim's own folder") << Victim << 0755 << true;
+    QTest::newRow("a sticky folder of root's that everyone may write") << uid_t(0) << 01777 << true;
+    QTest::newRow("a team folder: the group may write it, not sticky") << uid_t(0) << 0770 << false;
+    QTest::newRow("a folder that everyone may write, not sticky") << uid_t(0) << 0777 << false;
+    QTest::newRow("the victim's folder that the group may write") << Victim << 0775 << false;
+    QTest::newRow("a sticky folder of the colleague's") << CoUser << 01777 << false;
+}
+
+void TestSharedFolders::copyOutOfOthersReach()
+{
+    // The copy lies beside the file only where nobody else can remove or
+    // replace it; elsewhere in the state directory.
+    QFETCH(uid_t, owner);
+    QFETCH(int, mode);
+    QFETCH(bool, beside);
+    const QString dir = m_work->filePath(QStringLiteral("ordner"));
+    makeDir(dir, owner, mode);
+    QCOMPARE(::chown(encoded(dir).constData(), owner, SharedGroup), 0);
+    writeFile(dir + QLatin1Char('/') + FileName, glossary(QStringLiteral("Alt")), Victim, 0664);
+    const int result =
+        runAs(Victim, true, dir, m_state, [] { return writeRecoveryCopy(tableOf(QStringLiteral("Neu"))) ? 0 : 1; });
+    QCOMPARE(result, 0);
+    QCOMPARE(entries(dir), beside ? QStringList({Copy, FileName}) : QStringList{FileName});
+    const QStringList inState = entries(m_state + QStringLiteral("/termika"));
+    QCOMPARE(inState.size(), beside ? 0 : 1);
+    const QString copy =
+        beside ? dir + QLatin1Char('/') + Copy : m_state + QStringLiteral("/termika/") + inState.value(0);
+    QCOMPARE(readFile(copy), glossary(QStringLiteral("Neu")));
+    QCOMPARE(modeOf(copy), 0600);
 }
 
 void TestSharedFolders::oneEditorForEveryoneWhoMayWriteTheFile()
