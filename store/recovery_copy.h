@@ -28,7 +28,10 @@ QDateTime recoveryCopyTime();
 void readRecoveryCopy(RecordTable &table);
 
 // Moves a copy that could not be read out of the way, under a name that says
-// so; that name, or an empty one when it could not be moved.
+// so and that no earlier damaged copy has (….beschaedigt, ….beschaedigt.2
+// …); that name. One that cannot be moved stays where it is, and nothing of
+// the run writes over it or removes it: then its own name. Empty when there
+// is no copy.
 QString putRecoveryCopyAside();
 
 // True when the copy was written. One that cannot be written never stops the
