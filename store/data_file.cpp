@@ -79,6 +79,7 @@ QString linkEndNow()
     }
 }
 
+// The file as the path shows it now; errno tells why there is none.
 FileState stateNow()
 {
     FileState state;
@@ -138,7 +139,10 @@ void fixDataFilePath()
 {
     g_fixedPath.clear();
     g_fixedRealPath.clear();
-    g_fixedPath = dataFilePath();
+    // By its full path: a save finds the folder by that path when it runs,
+    // so that a folder removed and made again, or a disk mounted again at
+    // the same place, is the one saved to, not the one the run began in.
+    g_fixedPath = QFileInfo(dataFilePath()).absoluteFilePath();
     g_fixedRealPath = rt::realFilePath(g_fixedPath);
 }
 
@@ -231,6 +235,12 @@ void writeDataFile(const RecordTable &table)
     // save that failed left the old contents, or put them back: the state
     // stays the one loaded, and anything else is asked about.
     const QByteArray written = writeTable(dataFilePath(), table, rt::OutputFile::Kind::DataFile);
+    // A write that nobody sees again at the path is no save: the folder's
+    // disk was taken away or mounted anew while the save ran.
+    errno = 0;
+    const FileState now = stateNow();
+    if ((!now.exists && errno != EACCES) || (now.exists && now.bytes != written))
+        rt::raiseError(rt::err::DiskNotReady);
     g_rememberedState = FileState();
     g_rememberedState.exists = true;
     g_rememberedState.bytes = written;

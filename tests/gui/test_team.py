@@ -8,7 +8,8 @@
 at the same size with its old time, also while the restore question is
 open; a team folder (the group may write it, not sticky) where a colleague
 puts a link in place of begriffe.txt between the victim's load and save,
-or would remove the victim's copy of the changes.
+or would remove the victim's copy of the changes; the glossary's folder
+removed and made again, its disk mounted anew at the same place.
 
 Each row checks every file byte for byte and by mode, what the victim was
 shown, and that nothing else of the victim's was touched.
@@ -17,12 +18,14 @@ Usage: test_team.py PROGRAM RUN
 """
 
 import os
+import shutil
 import signal
+import subprocess
 import sys
 
-from hostile import (CHANGED_QUESTION, COPY, LOCK, SHARE_GID, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal,
-                     check_untouched, entries, is_restore_question, make_dir, mode, put, read, run_main, snapshot,
-                     table)
+from hostile import (CHANGED_QUESTION, COPY, LOCK, SHARE_GID, VICTIM_GID, VICTIM_UID, HostileSession, check,
+                     check_equal, check_untouched, entries, is_restore_question, make_dir, mode, needs_root, put, read,
+                     run_main, snapshot, table)
 from termika_gui import file_bytes
 
 THREE = [
@@ -276,9 +279,90 @@ team_folders = table([
 ])
 
 
+# -- the folder and its disk go away and come back ------------------------------------------
+
+
+FOLDER_GONE = ("Termika", ["Die Datensätze konnten nicht gespeichert werden, Fehler Nr. 53",
+                           "Der Ordner der Datei begriffe.txt ist nicht mehr vorhanden. Legen Sie ihn wieder an und "
+                           "beenden Sie das Programm erneut."], ["OK"])
+
+
+def new_file_mode():
+    mask = os.umask(0)
+    os.umask(mask)
+    return oct(0o666 & ~mask)
+
+
+def folder_made_again(binary):
+    # The save finds the folder by its path when it runs: once the user has
+    # made it again, as the box says, the next try saves there.
+    with HostileSession(binary) as s:
+        put(s.data_path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+        s.start()
+        s.ready_without_box()
+        s.add_entry(*IGEL)
+        shutil.rmtree(s.work)
+        s.wait_ready()
+        s.key("alt+e")
+        check_equal(s.box(s.app, "Return")[0], "Sätze speichern", "the save question")
+        check_equal(s.box(s.app, "Return"), FOLDER_GONE, "the failed save")
+        make_dir(s.work, VICTIM_UID, VICTIM_GID, 0o755)
+        s.wait_ready()
+        s.key("alt+e")
+        check_equal(s.box(s.app, "Return")[0], "Sätze speichern", "the save question again")
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt in the folder made again")
+        check_equal(mode(s.data_path), new_file_mode(), "mode of begriffe.txt")
+        check_equal(entries(s.work), ["begriffe.txt"], "files in the folder made again")
+
+
+def mounted_again(binary):
+    # A stick pulled and put back, a share mounted again: the save goes to
+    # the file that the path shows now, not into the detached old mount.
+    needs_root("mounting a tmpfs")
+    with HostileSession(binary) as s:
+        stick = os.path.join(s.work, "stick")
+        s.mount_tmpfs(stick)
+        os.chown(stick, VICTIM_UID, VICTIM_GID)
+        path = os.path.join(stick, "begriffe.txt")
+        put(path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+        s.start(cwd=stick)
+        s.ready_without_box()
+        s.add_entry(*IGEL)
+        old_mount = os.open(stick, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            subprocess.run(["umount", "-l", stick], check=True)
+            s.mounts.remove(stick)
+            s.mount_tmpfs(stick)
+            os.chown(stick, VICTIM_UID, VICTIM_GID)
+            put(path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+            s.wait_ready()
+            s.key("alt+e")
+            check_equal(s.box(s.app, "Return")[0], "Sätze speichern", "the save question")
+            check_equal(s.wait_exit(), 0, "exit status")
+            check_equal(read(path), file_bytes(THREE + [IGEL]), "begriffe.txt on the disk mounted again")
+            check_equal(mode(path), oct(0o644), "mode of begriffe.txt")
+            check_equal(entries(stick), ["begriffe.txt"], "files on the disk mounted again")
+            old = "/proc/self/fd/%d" % old_mount
+            check_equal(read(os.path.join(old, "begriffe.txt")), file_bytes(THREE), "begriffe.txt on the old mount")
+            # Only what the run left there when the disk went: its lock file
+            # and copy, which nobody sees any more.
+            check_equal(sorted(n for n in os.listdir(old) if n not in (COPY, LOCK)), ["begriffe.txt"],
+                        "files on the old mount")
+        finally:
+            os.close(old_mount)
+
+
+folders_gone = table([
+    ("folder_removed_and_made_again", folder_made_again),
+    ("disk_mounted_again", mounted_again),
+])
+
+
 RUNS = {
     "other_programs": other_programs,
     "team_folders": team_folders,
+    "folders_gone": folders_gone,
 }
 
 if __name__ == "__main__":

@@ -9,8 +9,11 @@
 // it. Every other call goes straight through. Switched by the environment:
 //
 //   TERMIKA_FAULT_CALL    write | fdatasync | fsync | close | rename
-//   TERMIKA_FAULT_ACTION  EIO | ENOSPC | ENXIO | kill-before | kill-mid | kill-after
-//                         (kill-mid: write half of the buffer, then die)
+//   TERMIKA_FAULT_ACTION  EIO | ENOSPC | ENXIO | kill-before | kill-mid | kill-after | lost
+//                         (kill-mid: write half of the buffer, then die;
+//                         lost, for rename: the file goes where nobody sees
+//                         it again, as on a disk detached meanwhile, and the
+//                         call reports success)
 //   TERMIKA_FAULT_NTH     which matching call, counting from 1 (default 1)
 //   TERMIKA_FAULT_MATCH   a text the file's path must contain
 //                         (default "/.begriffe.txt.termika-", the save's temporary
@@ -30,7 +33,7 @@
 
 namespace {
 
-enum class Action { None, Fail, KillBefore, KillMid, KillAfter };
+enum class Action { None, Fail, KillBefore, KillMid, KillAfter, Lost };
 
 struct Plan
 {
@@ -57,6 +60,7 @@ Plan readPlan()
         {"EIO", Action::Fail, EIO},       {"ENOSPC", Action::Fail, ENOSPC},
         {"ENXIO", Action::Fail, ENXIO},   {"kill-before", Action::KillBefore, 0},
         {"kill-mid", Action::KillMid, 0}, {"kill-after", Action::KillAfter, 0},
+        {"lost", Action::Lost, 0},
     };
     for (const auto &a : actions) {
         if (std::strcmp(a.name, action) == 0) {
@@ -134,6 +138,7 @@ auto underPlan(Real real) -> decltype(real())
     }
     case Action::None:
     case Action::KillMid:
+    case Action::Lost:
         break;
     }
     return real();
@@ -190,6 +195,8 @@ int rename(const char *oldpath, const char *newpath)
     static const auto real = next<int (*)(const char *, const char *)>("rename");
     if (!strikes("rename", pathMatches(oldpath)))
         return real(oldpath, newpath);
+    if (plan().action == Action::Lost)
+        return ::unlink(oldpath);
     return underPlan([&] { return real(oldpath, newpath); });
 }
 

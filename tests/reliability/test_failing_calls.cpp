@@ -47,6 +47,10 @@ void TestFailingCalls::failingCall_data()
                                            << "EIO" << rt::err::DeviceIoError;
     QTest::newRow("write fails with ENXIO, the device gone") << "write"
                                                              << "ENXIO" << rt::err::DiskNotReady;
+    // The rename reports success, but the new file went where nobody sees
+    // it: a save that cannot be seen again at the path is no save.
+    QTest::newRow("rename lost on a disk mounted anew") << "rename"
+                                                        << "lost" << rt::err::DiskNotReady;
 }
 
 void TestFailingCalls::failingCall()
