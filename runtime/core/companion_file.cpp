@@ -13,9 +13,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,31 +23,6 @@ constexpr int MaxLinkDepth = 40;
 }
 
 namespace {
-
-// True for the user's private group (a group of the user's name that is
-// the user's own group and has no other members), which a folder made
-// under the umask 002 gets: its write bit lets nobody else in.
-bool isUsersPrivateGroup(gid_t gid)
-{
-    if (gid != ::getegid())
-        return false;
-    const passwd *user = ::getpwuid(::geteuid());
-    const group *entry = ::getgrgid(gid);
-    if (!user || !entry || std::strcmp(user->pw_name, entry->gr_name) != 0)
-        return false;
-    for (char **member = entry->gr_mem; *member; ++member) {
-        if (std::strcmp(*member, user->pw_name) != 0)
-            return false;
-    }
-    return true;
-}
-
-// True for a directory that others may write: its group or everyone,
-// sticky or not.
-bool writableByOthers(const struct stat &dir)
-{
-    return (dir.st_mode & S_IWOTH) || ((dir.st_mode & S_IWGRP) && !isUsersPrivateGroup(dir.st_gid));
-}
 
 // The kernel's rule for links in shared sticky directories
 // (fs.protected_symlinks), kept whether the machine has it switched on or

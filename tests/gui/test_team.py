@@ -269,6 +269,28 @@ def no_place_out_of_reach(binary):
         check_equal(entries(no_state), [], "files in XDG_STATE_HOME")
 
 
+def state_home_through_colleagues_link(binary):
+    # XDG_STATE_HOME names a place in the team folder where the colleague
+    # planted a link to a folder of his own: no state directory is made on
+    # that way, no copy is kept there, and the victim is told.
+    with HostileSession(binary) as s:
+        co = team_folder(s)
+        trap = make_dir(os.path.join(co.home, "falle"), co.uid, co.gid, 0o777)
+        os.chmod(co.home, 0o755)
+        state_home = os.path.join(s.work, "zustand")
+        s.run_as(co, ["ln", "-s", trap, state_home])
+        s.start(extra_env={"XDG_STATE_HOME": state_home})
+        s.ready_without_box()
+        check_equal(s.add_entry(*IGEL), [NOT_SECURED, taken_over("Igel")], "boxes after Erfassen")
+        check_equal(entries(trap), [], "the colleague's folder")
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
+        check_equal(entries(trap), [], "the colleague's folder at the end")
+        check_equal(entries(s.work), ["begriffe.txt", "zustand"], "files in the team folder")
+        check_equal(os.readlink(state_home), trap, "the colleague's link")
+
+
 team_folders = table([
     ("colleagues_link_to_a_missing_login_file", link_planted_after_load("co", True)),
     ("colleagues_link_to_the_victims_thesis", link_planted_after_load("co", False)),
@@ -276,6 +298,7 @@ team_folders = table([
     ("victims_own_link_to_the_thesis_asked", link_planted_after_load("victim", False)),
     ("copy_out_of_the_colleagues_reach", copy_out_of_reach),
     ("no_place_out_of_reach_told", no_place_out_of_reach),
+    ("state_home_through_the_colleagues_link", state_home_through_colleagues_link),
 ])
 
 

@@ -198,6 +198,8 @@ private slots:
     void ownFileNameTakenInATeamFolder();
     void copyOutOfOthersReach_data();
     void copyOutOfOthersReach();
+    void stateDirectoryOnAWayOthersMayChange_data();
+    void stateDirectoryOnAWayOthersMayChange();
     void oneEditorForEveryoneWhoMayWriteTheFile();
     void secondNameInAnotherFolder();
     void noStateDirectoryAnywhere();
@@ -442,6 +444,45 @@ void TestSharedFolders::copyOutOfOthersReach()
         beside ? dir + QLatin1Char('/') + Copy : m_state + QStringLiteral("/termika/") + inState.value(0);
     QCOMPARE(readFile(copy), glossary(QStringLiteral("Neu")));
     QCOMPARE(modeOf(copy), 0600);
+}
+
+void TestSharedFolders::stateDirectoryOnAWayOthersMayChange_data()
+{
+    QTest::addColumn<QString>("way"); // what XDG_STATE_HOME names
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("a colleague's link in a sticky folder") << "gemeinsam/verweis/state" << false;
+    QTest::newRow("a colleague's folder in a sticky folder") << "gemeinsam/fremd/state" << false;
+    QTest::newRow("a team folder on the way") << "team/state" << false;
+    QTest::newRow("the victim's link in a team folder") << "team/meiner/state" << false;
+    QTest::newRow("the victim's folder in a sticky folder") << "gemeinsam/mein/state" << true;
+    QTest::newRow("the victim's own link to its own folder") << "privat/verweis/state" << true;
+}
+
+void TestSharedFolders::stateDirectoryOnAWayOthersMayChange()
+{
+    // Every part of the state directory's path: no part of another user's,
+    // none that others could rename away; otherwise nothing is made there.
+    QFETCH(QString, way);
+    QFETCH(bool, made);
+    const QString colleagues = m_work->filePath(QStringLiteral("kollege"));
+    makeDir(colleagues, CoUser, 0777);
+    plantLink(m_shared + QStringLiteral("/verweis"), colleagues, CoUser);
+    makeDir(m_shared + QStringLiteral("/fremd"), CoUser, 0777);
+    makeDir(m_shared + QStringLiteral("/mein"), Victim, 0700);
+    plantLink(m_team + QStringLiteral("/meiner"), m_work->filePath(QStringLiteral("privat")), Victim);
+    makeDir(m_work->filePath(QStringLiteral("privat/ziel")), Victim, 0700);
+    plantLink(m_work->filePath(QStringLiteral("privat/verweis")), m_work->filePath(QStringLiteral("privat/ziel")),
+              Victim);
+    const QString stateHome = m_work->filePath(way);
+    const int result = runAs(Victim, true, m_work->path(), stateHome,
+                             [] { return rt::makePrivateDirectory(rt::stateDirectory()) ? 0 : 1; });
+    QCOMPARE(result, made ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(stateHome + QStringLiteral("/termika")), made);
+    if (made)
+        QCOMPARE(modeOf(stateHome + QStringLiteral("/termika")), 0700);
+    for (const QString &untouched : {colleagues, m_shared + QStringLiteral("/fremd"), m_team})
+        QCOMPARE(entries(untouched), untouched == m_team ? QStringList{QStringLiteral("meiner")} : QStringList());
 }
 
 void TestSharedFolders::oneEditorForEveryoneWhoMayWriteTheFile()
