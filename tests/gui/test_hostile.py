@@ -38,6 +38,7 @@ NOT_FOLLOWED = ("Die Datei begriffe.txt ist ein Verweis, den ein anderer Benutze
                 "den auch andere schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie Termika in "
                 "einem anderen Ordner.")
 NOTES = "Meine Notizen, nicht für Termika\n".encode()
+ANOTHER_USER = "Geöffnet hat sie ein anderer Benutzer."
 
 
 def taken_over(term):
@@ -416,8 +417,8 @@ def group_share(first, anyway=False):
                 s._run(["xdotool", "windowactivate", "--sync", s.main_window], check_rc=False)
             else:
                 # The holder's lock file is closed to the other user: the box
-                # cannot name the holder, but says how to open anyway.
-                check_equal(s.box(late, "Return"), ("Termika", [ALREADY_OPEN, TROTZDEM_LINE], ["OK"]),
+                # names no holder, but says how to open anyway.
+                check_equal(s.box(late, "Return"), ("Termika", [ALREADY_OPEN, ANOTHER_USER, TROTZDEM_LINE], ["OK"]),
                             "the box of the second start")
                 check_equal(s.wait_exit(proc=late), 1, "exit status of the second start")
             check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt before the save")

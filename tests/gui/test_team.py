@@ -9,7 +9,8 @@ at the same size with its old time, also while the restore question is
 open; a team folder (the group may write it, not sticky) where a colleague
 puts a link in place of begriffe.txt between the victim's load and save,
 or would remove the victim's copy of the changes; the glossary's folder
-removed and made again, its disk mounted anew at the same place.
+removed and made again, its disk mounted anew at the same place; lock
+files whose line its holder did not write or no longer holds.
 
 Each row checks every file byte for byte and by mode, what the victim was
 shown, and that nothing else of the victim's was touched.
@@ -23,10 +24,10 @@ import signal
 import subprocess
 import sys
 
-from hostile import (CHANGED_QUESTION, COPY, LOCK, SHARE_GID, VICTIM_GID, VICTIM_UID, HostileSession, check,
+from hostile import (ALREADY_OPEN, CHANGED_QUESTION, COPY, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, HostileSession, check,
                      check_equal, check_untouched, entries, is_restore_question, make_dir, mode, needs_root, put, read,
                      run_main, snapshot, table)
-from termika_gui import file_bytes
+from termika_gui import file_bytes, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -382,10 +383,122 @@ folders_gone = table([
 ])
 
 
+# -- lock files and their lines -----------------------------------------------------------------
+
+ANOTHER_USER = "Geöffnet hat sie ein anderer Benutzer."
+NAMES_NOBODY = ("Termika", [ALREADY_OPEN, ANOTHER_USER, TROTZDEM_LINE], ["OK"])
+
+# Holds OFD locks on the files named, as a run of the program does, until
+# its standard input closes.
+HOLDER = """
+import fcntl, os, struct, sys
+fds = []
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDWR)
+    fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hh4xqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
+    fds.append(fd)
+print("held", flush=True)
+sys.stdin.read()
+"""
+
+
+def hold(s, user, *paths):
+    proc = subprocess.Popen(user.prefix() + ["/usr/bin/python3", "-c", HOLDER] + list(paths), env=user.env,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=s.work, start_new_session=True)
+    s.processes.append(proc)
+    check_equal(proc.stdout.readline(), b"held\n", "the lock holder")
+    return proc
+
+
+def release(proc):
+    proc.stdin.close()
+    proc.wait()
+
+
+def refused_start(s, expected):
+    """The victim's start is refused at once with the box expected."""
+    late = s.launch(settle=False)
+    check_equal(s.box(late, "Return"), expected, "the box of the refused start")
+    check_equal(s.wait_exit(proc=late), 1, "exit status of the refused start")
+
+
+def own_stale_lock_while_colleague_holds(binary):
+    # The victim's own lock file of a crashed run lies beside the file, the
+    # colleague holds the glossary: the box does not name the victim.
+    with HostileSession(binary) as s:
+        co = team_folder(s)
+        lock = os.path.join(s.work, LOCK)
+        put(lock, b"4242 %d 1798100000 %s\n" % (VICTIM_UID, os.uname().nodename.encode()), VICTIM_UID, VICTIM_GID,
+            0o600)
+        before = snapshot(lock)
+        holder = hold(s, co, s.data_path)
+        refused_start(s, NAMES_NOBODY)
+        release(holder)
+        check_untouched(before, [lock], "the victim's stale lock file")
+        check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt")
+
+
+def colleagues_own_words(binary):
+    # The colleague holds the glossary and writes his own text into a lock
+    # line that names root on another machine: it is not shown.
+    with HostileSession(binary) as s:
+        co = team_folder(s)
+        lock = os.path.join(s.work, LOCK)
+        put(lock, b"1 0 1798100000 Verwaltungsserver\n", co.uid, co.gid, 0o644)
+        before = snapshot(lock)
+        holder = hold(s, co, s.data_path, lock)
+        refused_start(s, NAMES_NOBODY)
+        release(holder)
+        check_untouched(before, [lock], "the colleague's lock file")
+        check_equal(entries(s.work), sorted(["begriffe.txt", LOCK]), "files in the team folder")
+
+
+def fifo_as_lock_file(binary):
+    # A FIFO under the lock file's name while another process holds the
+    # glossary: the refused start reads no line from it and does not hang.
+    with HostileSession(binary) as s:
+        put(s.data_path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+        fifo = os.path.join(s.work, LOCK)
+        s.run_as(s.victim, ["mkfifo", "-m", "0600", fifo])
+        holder = hold(s, s.victim, s.data_path)
+        refused_start(s, NAMES_NOBODY)
+        release(holder)
+        check(os.path.exists(fifo), "the FIFO is gone")
+        check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt")
+
+
+def start_while_the_holder_ends(binary):
+    # The glossary's holder lets go while the start waits for its window
+    # (as a window does in its last save): the start claims it again and
+    # opens, instead of being refused.
+    with HostileSession(binary) as s:
+        put(s.data_path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
+        holder = hold(s, s.victim, s.data_path)
+        s.app = s.launch(settle=False, extra_env={"QT_LOGGING_RULES": "termika.lock.info=true"})
+        wait_for("the first claim refused", lambda: "refused:" in s.output(s.app) or s.app.poll() is not None)
+        release(holder)
+        s.main_window = s.wait_main_window(s.app)
+        s.ready_without_box()
+        s.add_entry(*IGEL)
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
+        check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
+
+
+lock_lines = table([
+    ("own_stale_lock_while_a_colleague_holds", own_stale_lock_while_colleague_holds),
+    ("colleagues_own_words_in_the_line", colleagues_own_words),
+    ("fifo_as_lock_file", fifo_as_lock_file),
+    ("start_while_the_holder_ends", start_while_the_holder_ends),
+])
+
+
 RUNS = {
     "other_programs": other_programs,
     "team_folders": team_folders,
     "folders_gone": folders_gone,
+    "lock_lines": lock_lines,
 }
 
 if __name__ == "__main__":
