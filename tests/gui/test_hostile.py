@@ -35,8 +35,8 @@ THREE = [
 IGEL = ("Igel", "stachliges Säugetier")
 TRAP = [("Falle", "vom Mitbenutzer untergeschoben")]
 NOT_FOLLOWED = ("Die Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem Ordner angelegt hat, in "
-                "den auch andere schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie Termika in "
-                "einem anderen Ordner.")
+                "den auch andere schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie "
+                "Termika in einem anderen Ordner.")
 NOTES = "Meine Notizen, nicht für Termika\n".encode()
 ANOTHER_USER = "Geöffnet hat sie ein anderer Benutzer."
 

@@ -24,9 +24,9 @@ import signal
 import subprocess
 import sys
 
-from hostile import (ALREADY_OPEN, CHANGED_QUESTION, COPY, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, HostileSession, check,
-                     check_equal, check_untouched, entries, is_restore_question, make_dir, mode, needs_root, put, read,
-                     run_main, snapshot, table)
+from hostile import (ALREADY_OPEN, CHANGED_QUESTION, COPY, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID,
+                     HostileSession, check, check_equal, check_untouched, entries, is_restore_question, make_dir, mode,
+                     needs_root, put, read, run_main, snapshot, table)
 from termika_gui import file_bytes, wait_for
 
 THREE = [
