@@ -96,18 +96,18 @@ FileState stateNow()
     state.inode = st.st_ino;
     state.size = st.st_size;
     state.modified = st.st_mtim;
-    state.bytes.resize(ComparedBytes + 1);
-    qsizetype got = 0;
-    while (got < state.bytes.size()) {
-        const ssize_t n = ::read(fd, state.bytes.data() + got, size_t(state.bytes.size() - got));
+    // In small pieces: the start's memory is the file's size, not the cap.
+    char chunk[4096];
+    while (state.bytes.size() <= ComparedBytes) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        got += n;
+        state.bytes.append(chunk, n);
     }
-    state.whole = got <= ComparedBytes;
-    state.bytes.truncate(std::min(got, ComparedBytes));
+    state.whole = state.bytes.size() <= ComparedBytes;
+    state.bytes.truncate(std::min(state.bytes.size(), ComparedBytes));
     return state;
 }
 
