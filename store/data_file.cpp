@@ -12,20 +12,35 @@
 #include "sequential_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char *const DataFileName = "a:begriffe.txt";
 
 namespace {
 
 QString g_fixedPath;
+QString g_fixedRealPath;
 
-// What tells one state of the file from another without reading it.
+// At most this much of the file is kept to compare: a glossary of fifty
+// records is under 4 kB; of a larger file, the first bytes and its status.
+constexpr qsizetype ComparedBytes = 64 * 1024;
+
+// The file as the run last saw it. Its contents tell one state from
+// another: another program may rewrite it in place at the same size and set
+// its time back (cp -p, rsync -t --inplace, touch -r), and every record has
+// a fixed width, so that a changed explanation changes neither.
 struct FileState
 {
     bool exists = false;
+    QByteArray bytes;
+    bool whole = true;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -33,26 +48,67 @@ struct FileState
 
     bool operator==(const FileState &o) const
     {
-        return exists == o.exists
-               && (!exists
-                   || (device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-                       && modified.tv_nsec == o.modified.tv_nsec));
+        if (exists != o.exists)
+            return false;
+        if (!exists || (whole && o.whole))
+            return bytes == o.bytes;
+        return bytes == o.bytes && device == o.device && inode == o.inode && size == o.size
+               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
 FileState g_rememberedState;
 
+// The file that the name led to through its links when the state was
+// remembered; empty when it was no link or led nowhere.
+QString g_rememberedLinkEnd;
+
+bool nameIsLink()
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(dataFilePath()).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString linkEndNow()
+{
+    if (!nameIsLink())
+        return QString();
+    try {
+        return rt::followLinks(dataFilePath());
+    } catch (const rt::RuntimeError &) {
+        return QString();
+    }
+}
+
+// The file as the path shows it now; errno tells why there is none.
 FileState stateNow()
 {
     FileState state;
+    // Non-blocking, so that a FIFO in the file's place cannot hang the run.
+    const int fd = ::open(QFile::encodeName(dataFilePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return state;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     struct stat st = {};
-    if (::stat(QFile::encodeName(dataFilePath()).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        state.exists = true;
-        state.device = st.st_dev;
-        state.inode = st.st_ino;
-        state.size = st.st_size;
-        state.modified = st.st_mtim;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return state;
+    state.exists = true;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.modified = st.st_mtim;
+    // In small pieces: the start's memory is the file's size, not the cap.
+    char chunk[4096];
+    while (state.bytes.size() <= ComparedBytes) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        state.bytes.append(chunk, n);
     }
+    state.whole = state.bytes.size() <= ComparedBytes;
+    state.bytes.truncate(std::min(state.bytes.size(), ComparedBytes));
     return state;
 }
 
@@ -80,15 +136,49 @@ bool dataFileIsForeignLink()
     return false;
 }
 
+QString realDataFilePath()
+{
+    return g_fixedRealPath.isEmpty() ? rt::realFilePath(dataFilePath()) : g_fixedRealPath;
+}
+
 void fixDataFilePath()
 {
     g_fixedPath.clear();
-    g_fixedPath = dataFilePath();
+    g_fixedRealPath.clear();
+    // By its full path: a save finds the folder by that path when it runs,
+    // so that a folder removed and made again, or a disk mounted again at
+    // the same place, is the one saved to, not the one the run began in.
+    g_fixedPath = QFileInfo(dataFilePath()).absoluteFilePath();
+    g_fixedRealPath = rt::realFilePath(g_fixedPath);
 }
 
 void rememberDataFileState()
 {
     g_rememberedState = stateNow();
+    g_rememberedLinkEnd = linkEndNow();
+}
+
+DataFileLink dataFileLinkNow(QString *target)
+{
+    if (!nameIsLink())
+        return DataFileLink::AsLoaded;
+    QString end;
+    try {
+        end = rt::followLinks(dataFilePath());
+    } catch (const rt::RuntimeError &error) {
+        // A chain without an end: the save names that cause.
+        if (error.number() != rt::err::PermissionDenied)
+            return DataFileLink::AsLoaded;
+        *target = QFileInfo(dataFilePath()).symLinkTarget();
+        return DataFileLink::Foreign;
+    }
+    *target = end;
+    try {
+        rt::followLinksToWrite(dataFilePath());
+    } catch (const rt::RuntimeError &) {
+        return DataFileLink::Dangling;
+    }
+    return end == g_rememberedLinkEnd ? DataFileLink::AsLoaded : DataFileLink::Elsewhere;
 }
 
 bool dataFileChangedElsewhere()
@@ -114,7 +204,7 @@ void readTable(const QString &path, RecordTable &table, rt::FileOwner owner)
     file.close();
 }
 
-bool writeTable(const QString &path, const RecordTable &table, rt::FileOwner owner)
+bool writeTable(const QString &path, const RecordTable &table, rt::FileOwner owner, QByteArray *written = nullptr)
 {
     rt::OutputFile file(path, owner);
     const rt::Integer last = table.anzahl;
@@ -122,7 +212,10 @@ bool writeTable(const QString &path, const RecordTable &table, rt::FileOwner own
         file.writeField(table.daten(k).begriff.text());
         file.writeField(table.daten(k).erklaerung.text());
     }
-    return file.close();
+    const bool backedUp = file.close();
+    if (written)
+        *written = file.contents();
+    return backedUp;
 }
 
 } // namespace
@@ -146,11 +239,19 @@ void readDataFile(RecordTable &table)
 
 bool writeDataFile(const RecordTable &table)
 {
-    // The program's own attempt, failed or not, is no other program's
-    // change: a replacement may have given the file a new inode, and a
-    // rewrite in place that failed may have left it with a new time of
-    // change (where the old one could not be put back) or, where even the
-    // old contents could not be, with part of the new ones.
-    const auto remember = qScopeGuard([] { rememberDataFileState(); });
-    return writeTable(dataFilePath(), table, rt::FileOwner::Anyone);
+    // What the save wrote is the state that the next save compares with. A
+    // save that failed left the old contents, or put them back: the state
+    // stays the one loaded, and anything else is asked about.
+    QByteArray written;
+    const bool backedUp = writeTable(dataFilePath(), table, rt::FileOwner::Anyone, &written);
+    // A write that nobody sees again at the path is no save: the folder's
+    // disk was taken away or mounted anew while the save ran.
+    errno = 0;
+    const FileState now = stateNow();
+    if ((!now.exists && errno != EACCES) || (now.exists && now.bytes != written))
+        rt::raiseError(rt::err::DiskNotReady);
+    g_rememberedState = FileState();
+    g_rememberedState.exists = true;
+    g_rememberedState.bytes = written;
+    return backedUp;
 }

@@ -40,21 +40,36 @@ void writeOwnTable(const QString &path, const RecordTable &table);
 // fixDataFilePath() was called, the path it found then.
 QString dataFilePath();
 
+// The file that the path reaches (rt::realFilePath()), after which the
+// files beside it are named; fixed with the path, so that they stay where
+// the run began though the name becomes a link meanwhile.
+QString realDataFilePath();
+
 // True when the data file is a symbolic link that someone else planted in a
 // directory that everyone may write, which is not followed.
 bool dataFileIsForeignLink();
+
+// Where the data file's name leads now, when it is a symbolic link: to the
+// file it led to when the file was loaded; to another (a link appeared
+// since, or its target changed); through a link that a save does not
+// follow (Foreign: another user's in a folder others may write) or through
+// which it makes no file (Dangling: a link to no file in such a folder).
+// The link's target goes to *target.
+enum class DataFileLink { AsLoaded, Elsewhere, Foreign, Dangling };
+DataFileLink dataFileLinkNow(QString *target);
 
 // Fixes the data file's path for the rest of the run, so that the file that
 // was loaded is the one that is saved, though another program makes a file
 // whose name matches better meanwhile ("begriffe.txt" beside "Begriffe.txt").
 void fixDataFilePath();
 
-// Remembers how the data file looks now (its inode, size and time of the
-// last change, or that there is none), after loading it or finding it
-// missing.
+// Remembers how the data file looks now (its contents, or that there is
+// none, and where its name leads), before it is read and before any question at the start, so that
+// a change while the run reads it or asks is seen at the save.
 void rememberDataFileState();
 
-// True when there is a data file to overwrite and it is no longer as
-// rememberDataFileState() found it: another program has written, replaced
-// or made it.
+// True when there is a data file to overwrite and its contents are no
+// longer those rememberDataFileState() found or the last save wrote:
+// another program has written, replaced or made it. Only the same bytes
+// count as unchanged, whatever its time says.
 bool dataFileChangedElsewhere();

@@ -19,8 +19,11 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -28,11 +31,7 @@ namespace {
 
 const QString CopySuffix = QStringLiteral("ungespeichert");
 const QString DamagedSuffix = QStringLiteral(".beschaedigt");
-
-QString realDataFilePath()
-{
-    return rt::realFilePath(dataFilePath());
-}
+constexpr int MaxDamagedCopies = 99;
 
 // Every place a copy of the user's may lie, wherever the last run could put
 // it.
@@ -79,26 +78,63 @@ void readRecoveryCopy(RecordTable &table)
     readOwnTable(place, table);
 }
 
+namespace {
+
+// A damaged copy that could not be put aside: it stays where it is, and
+// nothing of this run writes over it or removes it.
+QString g_keptInPlace;
+
+// Moves the file to the new name only where that name is free; a name that
+// appears meanwhile is never replaced.
+bool renameToFreeName(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename (FAT on a stick, some shares): a
+    // hard link cannot replace a name either.
+    if (::link(source.constData(), target.constData()) == 0) {
+        // Left under both names at worst: the copy under its own name is
+        // removed at the end, the one put aside stays.
+        ::unlink(source.constData());
+        return true;
+    }
+    struct stat st = {};
+    return (errno == EPERM || errno == EOPNOTSUPP) && ::lstat(target.constData(), &st) != 0
+           && ::rename(source.constData(), target.constData()) == 0;
+}
+
+void removeCopyAt(const QString &place)
+{
+    if (place != g_keptInPlace)
+        rt::removeOwnFile(place);
+}
+
+} // namespace
+
 QString putRecoveryCopyAside()
 {
     const QString place = copyLeft();
     if (place.isEmpty())
         return QString();
-    const QString aside = place + DamagedSuffix;
-    struct stat st = {};
-    if (rt::statName(aside, &st)) {
-        qCWarning(rt::lcCopy) << "damaged copy not put aside:" << aside << "is taken";
-        return QString();
+    // Every damaged copy under a name of its own: one put aside by an
+    // earlier run keeps its name.
+    for (int n = 1; n <= MaxDamagedCopies; ++n) {
+        const QString aside = place + DamagedSuffix + (n == 1 ? QString() : QLatin1Char('.') + QString::number(n));
+        if (renameToFreeName(place, aside)) {
+            rt::syncDirectory(QFileInfo(place).absolutePath());
+            qCInfo(rt::lcCopy) << "damaged copy moved to" << aside;
+            return aside;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    if (::rename(QFile::encodeName(place).constData(), QFile::encodeName(aside).constData()) != 0) {
-        qCWarning(rt::lcCopy) << "damaged copy not put aside:" << place << ::strerror(errno);
-        return QString();
-    }
-    // Needless under the power-cut check's model: a damaged copy that comes
-    // back is offered again, found damaged and put aside again.
-    rt::syncDirectory(QFileInfo(place).absolutePath());
-    qCInfo(rt::lcCopy) << "damaged copy moved to" << aside;
-    return aside;
+    qCWarning(rt::lcCopy) << "damaged copy not put aside, kept where it is:" << place << ::strerror(errno);
+    g_keptInPlace = place;
+    return place;
 }
 
 bool writeRecoveryCopy(const RecordTable &table)
@@ -106,13 +142,17 @@ bool writeRecoveryCopy(const RecordTable &table)
     const QString real = realDataFilePath();
     for (const QString &place : rt::companionPlaces(real, CopySuffix)) {
         try {
-            if (!rt::prepareCompanionPlace(place))
+            // Where a colleague could remove or replace the copy, it would
+            // not be there for the next start: the state directory, or no
+            // copy and the user is told.
+            if (place == g_keptInPlace || !rt::prepareCompanionPlace(place)
+                || !rt::directoryKeepsOwnFiles(QFileInfo(place).absolutePath()))
                 continue;
             writeOwnTable(place, table);
             // An older copy elsewhere must not be offered in its place.
             for (const QString &other : placesToFind()) {
                 if (other != place)
-                    rt::removeOwnFile(other);
+                    removeCopyAt(other);
             }
             qCDebug(rt::lcCopy) << "copy written to" << place;
             return true;
@@ -126,7 +166,7 @@ bool writeRecoveryCopy(const RecordTable &table)
 void removeRecoveryCopy()
 {
     for (const QString &place : placesToFind())
-        rt::removeOwnFile(place);
+        removeCopyAt(place);
 }
 
 namespace {

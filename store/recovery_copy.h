@@ -14,7 +14,8 @@ struct CutRewrite;
 
 // The recovery copy of the unsaved table: written after every committed
 // change, in the data file's format, beside the data file as
-// .begriffe.txt.ungespeichert or, where its directory takes no new file or
+// .begriffe.txt.ungespeichert or, where its directory takes no new file,
+// others could remove or replace it there (rt::directoryKeepsOwnFiles()) or
 // that name is not free for the user, in the user's state directory. A run
 // that ends in order removes it; one that is killed, crashes or loses its
 // display leaves it for the next start to offer. Only a copy that is the
@@ -31,7 +32,10 @@ QDateTime recoveryCopyTime();
 void readRecoveryCopy(RecordTable &table);
 
 // Moves a copy that could not be read out of the way, under a name that says
-// so; that name, or an empty one when it could not be moved.
+// so and that no earlier damaged copy has (….beschaedigt, ….beschaedigt.2
+// …); that name. One that cannot be moved stays where it is, and nothing of
+// the run writes over it or removes it: then its own name. Empty when there
+// is no copy.
 QString putRecoveryCopyAside();
 
 // True when the copy was written. One that cannot be written never stops the

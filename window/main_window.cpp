@@ -86,6 +86,18 @@ QString cutRewriteMessage(const rt::CutRewrite &cut)
     return QString();
 }
 
+// Why a save does not go through the link that begriffe.txt has become.
+QString refusedLinkText(bool foreign, const QString &target)
+{
+    return QStringLiteral("Die Datei begriffe.txt ist jetzt ein Verweis auf %1").arg(target)
+           + (foreign ? QStringLiteral(", den ein anderer Benutzer in diesem Ordner angelegt hat, in den auch andere "
+                                       "schreiben dürfen; Termika schreibt nicht hindurch.")
+                      : QStringLiteral(", eine Datei, die es nicht gibt. In einem Ordner, in den auch andere schreiben "
+                                       "dürfen, legt Termika über einen Verweis keine Datei an."))
+           + QStringLiteral("\r\nDie Änderungen bleiben im Fenster. Entfernen Sie den Verweis und beenden Sie das "
+                            "Programm erneut.");
+}
+
 } // namespace
 
 frmTermika::frmTermika(QWidget *parent)
@@ -209,6 +221,9 @@ void frmTermika::Form_Activate()
 void frmTermika::daten_laden()
 {
     try {
+        // The file as it is before any question: what another program does
+        // to it while a box is open is asked about at the save.
+        rememberDataFileState();
         // Old contents that a cut save left and that the start did not put
         // back, as the start found them.
         const QString cutSave = cutRewriteMessage(takeCutRewriteFound());
@@ -224,11 +239,10 @@ void frmTermika::daten_laden()
                 removeRecoveryCopy();
             }
         }
-        readDataFile(tabelle);
         rememberDataFileState();
+        readDataFile(tabelle);
     } catch (const rt::RuntimeError &error) {
         if (error.number() == rt::err::FileNotFound) {
-            rememberDataFileState();
             rt::beep();
             rt::showMessage(QStringLiteral("Es ist noch keine Datei angelegt worden"), rt::OkButton);
             return;
@@ -236,8 +250,8 @@ void frmTermika::daten_laden()
         QString message = QStringLiteral("sonstiger Fehler, Nr. ") + QString::number(error.number());
         if (dataFileIsForeignLink())
             message += QStringLiteral("\r\nDie Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem "
-                                      "Ordner angelegt hat, in den alle schreiben dürfen; Termika folgt ihm nicht. "
-                                      "Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
+                                      "Ordner angelegt hat, in den auch andere schreiben dürfen; Termika folgt ihm "
+                                      "nicht. Entfernen Sie ihn, oder starten Sie Termika in einem anderen Ordner.");
         rt::showMessage(message, rt::OkButton);
         removeRecoveryCopy();
         rt::setExitCode(error.number());
@@ -276,7 +290,6 @@ rt::Boolean frmTermika::restoreRecoveryCopy()
         return rt::False;
     }
     geaendert = rt::True;
-    rememberDataFileState();
     return rt::True;
 }
 
@@ -288,9 +301,29 @@ rt::Boolean frmTermika::daten_speichern()
                                            rt::OkCancelButtons, QStringLiteral("Sätze speichern")));
     if (antwort != rt::AnswerOk)
         return rt::True;
-    // Another program's changes are not overwritten without a question; a
-    // No keeps the window with its changes.
-    if (dataFileChangedElsewhere()) {
+    // The name may lead elsewhere than when the file was loaded: a link
+    // planted or changed since. The box says where it leads; through a link
+    // that the save does not follow nothing is written, and the window
+    // keeps its changes.
+    QString target;
+    const DataFileLink link = dataFileLinkNow(&target);
+    if (link == DataFileLink::Foreign || link == DataFileLink::Dangling) {
+        rt::showMessage(refusedLinkText(link == DataFileLink::Foreign, target), rt::OkButton,
+                        QStringLiteral("Sätze speichern"));
+        return rt::False;
+    }
+    if (link == DataFileLink::Elsewhere) {
+        antwort =
+            std::int16_t(rt::showMessage(QStringLiteral("Die Datei begriffe.txt führt seit dem Laden zu einer "
+                                                        "anderen Datei: Sie ist jetzt ein Verweis auf %1.\r\nSollen "
+                                                        "die Datensätze trotzdem dort gespeichert werden?")
+                                             .arg(target),
+                                         rt::YesNoButtons, QStringLiteral("Sätze speichern")));
+        if (antwort != rt::AnswerYes)
+            return rt::False;
+    } else if (dataFileChangedElsewhere()) {
+        // Another program's changes are not overwritten without a question;
+        // a No keeps the window with its changes.
         antwort = std::int16_t(rt::showMessage(QStringLiteral("Die Datei begriffe.txt wurde seit dem Laden von einem "
                                                               "anderen Programm geändert.\r\nSoll sie trotzdem "
                                                               "überschrieben werden?"),

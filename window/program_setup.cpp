@@ -26,6 +26,8 @@ QString alreadyOpenMessage(const rt::ClaimHolder &holder)
         text += QStringLiteral("\r\nGeöffnet hat sie %1 auf dem Rechner %2 am %3 Uhr.")
                     .arg(holder.userName(), holder.host,
                          QLocale(QLocale::German).toString(holder.since, QStringLiteral("dd.MM.yyyy, HH:mm")));
+    else
+        text += QStringLiteral("\r\nGeöffnet hat sie ein anderer Benutzer.");
     text += QStringLiteral("\r\nUm sie trotzdem zu öffnen, starten Sie Termika mit der Option --trotzdem; dann "
                            "können Änderungen des anderen Fensters verloren gehen.");
     return text;

@@ -25,36 +25,55 @@ constexpr int MaxLinkDepth = 40;
 
 namespace {
 
-// The kernel's rule for links in shared directories (fs.protected_symlinks),
-// kept whether the machine has it switched on or not: in a sticky directory
-// that everyone may write, only a link of the user's own or of the
-// directory's owner is followed, so that nobody can plant one that turns a
-// save against another file of the user's.
-bool mayFollow(const QString &link)
+// The kernel's rule for links in shared sticky directories
+// (fs.protected_symlinks), kept whether the machine has it switched on or
+// not, and for every directory that others may write: only a link of the
+// user's own or of the directory's owner is followed, so that nobody can
+// plant one that turns a save against another file of the user's.
+bool mayFollow(const QString &link, bool *inSharedDirectory)
 {
     struct stat linkStatus = {};
     struct stat dirStatus = {};
     if (::lstat(QFile::encodeName(link).constData(), &linkStatus) != 0
         || ::stat(QFile::encodeName(QFileInfo(link).absolutePath()).constData(), &dirStatus) != 0)
         return true;
-    const bool shared = (dirStatus.st_mode & S_ISVTX) && (dirStatus.st_mode & S_IWOTH);
+    const bool shared = writableByOthers(dirStatus);
+    *inSharedDirectory = *inSharedDirectory || shared;
     return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == dirStatus.st_uid;
 }
 
-} // namespace
-
-QString followLinks(const QString &path)
+QString followLinks(const QString &path, bool *throughSharedDirectory)
 {
     QString current = path;
     for (int depth = 0; depth < MaxLinkDepth; ++depth) {
         const QFileInfo info(current);
         if (!info.isSymLink())
             return current;
-        if (!mayFollow(current))
+        if (!mayFollow(current, throughSharedDirectory))
             raiseError(errorFromErrno(EACCES));
         current = info.symLinkTarget();
     }
     raiseError(errorFromErrno(ELOOP));
+}
+
+} // namespace
+
+QString followLinks(const QString &path)
+{
+    bool shared = false;
+    return followLinks(path, &shared);
+}
+
+QString followLinksToWrite(const QString &path)
+{
+    bool shared = false;
+    const QString target = followLinks(path, &shared);
+    // Whoever may write the folder may have made the link before the file
+    // it names: a file is never made through a link there.
+    struct stat st = {};
+    if (shared && ::lstat(QFile::encodeName(target).constData(), &st) != 0)
+        raiseError(errorFromErrno(EACCES));
+    return target;
 }
 
 QString realFilePath(const QString &path)
@@ -82,6 +101,17 @@ QString programName()
     // it was started under.
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QString::fromLocal8Bit(program_invocation_short_name) : name;
+}
+
+bool directoryKeepsOwnFiles(const QString &dir)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        return false;
+    // Any other owner may open the directory to anyone at any time.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return false;
+    return !writableByOthers(st) || (st.st_mode & S_ISVTX);
 }
 
 QString stateDirectory()

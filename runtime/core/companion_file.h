@@ -17,8 +17,13 @@ QString realFilePath(const QString &path);
 
 // Follows a chain of symbolic links to the last name, existing or not;
 // a chain that does not end raises 75, a link that someone else planted in
-// a directory that everyone may write raises 70.
+// a directory that others may write (group or everyone, sticky or not)
+// raises 70.
 QString followLinks(const QString &path);
+
+// The same for a file that is to be written: a link in such a directory
+// that names no file yet raises 70 too, since nothing is made through it.
+QString followLinksToWrite(const QString &path);
 
 // True when new files can be made in the directory.
 bool directoryTakesNewFiles(const QString &dir);
@@ -27,6 +32,11 @@ bool directoryTakesNewFiles(const QString &dir);
 // application's name, which the program sets at its start, before any file
 // is touched.
 QString programName();
+
+// True when nobody but the user (and root) can remove or replace a file of
+// the user's in the directory: it is the user's or root's, and neither its
+// group nor everyone may write it, unless it is sticky.
+bool directoryKeepsOwnFiles(const QString &dir);
 
 // The user's state directory for the program ($XDG_STATE_HOME, else
 // ~/.local/state, then the program's name). It is made only when a file must go

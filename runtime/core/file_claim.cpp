@@ -10,6 +10,7 @@
 #include "runtime_error.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -50,6 +51,17 @@ bool stillNamed(int fd, const QString &path)
     struct stat named = {};
     return ::fstat(fd, &opened) == 0 && statName(path, &named) && opened.st_dev == named.st_dev
            && opened.st_ino == named.st_ino;
+}
+
+// True when the open lock file belongs to that user and a lock is on it.
+bool writtenByItsHolder(int fd, uint uid)
+{
+    struct stat st = {};
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == uid_t(uid)
+           && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 // The box names the machine on a line of its own making: a name with a
@@ -215,19 +227,26 @@ void FileClaim::readHolder()
                                    ? companionPlaces(m_realPath, QStringLiteral("lock"), Places::ToFind)
                                    : QStringList{m_lockPath};
     for (const QString &path : places) {
-        // Only read: whoever wrote it, the line is shown, never trusted.
+        // Only read, and without waiting: a FIFO planted under the name
+        // must not hang a start that is refused anyway.
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
         char buffer[HolderLineMax];
         const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-        ::close(fd);
         if (n <= 0)
             continue;
-        if (const std::optional<ClaimHolder> holder = parseHolderLine(QByteArray(buffer, int(n)))) {
-            m_holder = *holder;
-            return;
-        }
+        std::optional<ClaimHolder> holder = parseHolderLine(QByteArray(buffer, int(n)));
+        if (!holder)
+            continue;
+        // A line names its holder only when its holder wrote it and holds
+        // it still: a lock file of the user it names, locked now. A stale
+        // line of the user's own, or one that another user wrote in his
+        // own words, names nobody.
+        holder->known = holder->known && writtenByItsHolder(fd, holder->uid);
+        m_holder = *holder;
+        return;
     }
 }
 

@@ -292,7 +292,7 @@ QString temporaryPrefix(const QString &fileName)
 
 QString writableTarget(const QString &path)
 {
-    const QString target = followLinks(path);
+    const QString target = followLinksToWrite(path);
     const QByteArray name = encoded(target);
     struct stat st = {};
     if (::stat(name.constData(), &st) != 0)

@@ -4,12 +4,16 @@
 
 #include "own_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +22,71 @@ namespace rt {
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+namespace {
+
+// True for the user's private group (a group of the user's name that is
+// the user's own group and has no other members), which a folder made
+// under the umask 002 gets: its write bit lets nobody else in.
+bool isUsersPrivateGroup(gid_t gid)
+{
+    if (gid != ::getegid())
+        return false;
+    const passwd *user = ::getpwuid(::geteuid());
+    const group *entry = ::getgrgid(gid);
+    if (!user || !entry || std::strcmp(user->pw_name, entry->gr_name) != 0)
+        return false;
+    for (char **member = entry->gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
+constexpr int MaxLinksOnTheWay = 8;
+
+// True when nobody but the user and root can change what the path names:
+// every part of it that exists belongs to one of them, and none lies in a
+// folder that others may write and that is not sticky (where they could
+// rename it away and put their own in its place). A link on the way counts
+// by what it names. What does not exist yet the user makes, closed.
+bool outOfOthersReach(const QString &path, int links)
+{
+    if (links > MaxLinksOnTheWay)
+        return false;
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    struct stat parent = {};
+    if (::lstat("/", &parent) != 0)
+        return false;
+    for (int k = 0; k < parts.size(); ++k) {
+        if (writableByOthers(parent) && !(parent.st_mode & S_ISVTX))
+            return false;
+        const QString next = current + QLatin1Char('/') + parts.at(k);
+        struct stat st = {};
+        if (::lstat(encoded(next).constData(), &st) != 0)
+            return errno == ENOENT;
+        if (st.st_uid != 0 && st.st_uid != ::geteuid())
+            return false;
+        if (S_ISLNK(st.st_mode)) {
+            const QStringList rest = parts.mid(k + 1);
+            return outOfOthersReach(QFileInfo(next).symLinkTarget() + QLatin1Char('/') + rest.join(QLatin1Char('/')),
+                                    links + 1);
+        }
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        current = next;
+        parent = st;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writableByOthers(const struct stat &dir)
+{
+    return (dir.st_mode & S_IWOTH) || ((dir.st_mode & S_IWGRP) && !isUsersPrivateGroup(dir.st_gid));
 }
 
 DirectoryHandle::DirectoryHandle(const QString &path)
@@ -120,20 +189,29 @@ void syncDirectory(const QString &dir)
         ::fsync(handle.fd());
 }
 
-bool makePrivateDirectory(const QString &dir)
+namespace {
+
+bool makeDirectories(const QString &dir)
 {
     const QByteArray path = encoded(dir);
     struct stat st = {};
     if (::lstat(path.constData(), &st) == 0)
         return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     const QString parent = QFileInfo(dir).absolutePath();
-    if (parent == dir || (!QFileInfo(parent).isDir() && !makePrivateDirectory(parent)))
+    if (parent == dir || (!QFileInfo(parent).isDir() && !makeDirectories(parent)))
         return false;
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     // A directory is there after a power cut only once its parent is synced.
     syncDirectory(parent);
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+bool makePrivateDirectory(const QString &dir)
+{
+    return outOfOthersReach(dir, 0) && makeDirectories(dir);
 }
 
 } // namespace rt

@@ -48,6 +48,10 @@ private:
     int m_fd = -1;
 };
 
+// True for a directory that others may write: its group (unless it is the
+// user's private group) or everyone, sticky or not.
+bool writableByOthers(const struct stat &dir);
+
 // True for a regular file of the user who runs the program.
 bool isOwnFile(const struct stat &st);
 
@@ -79,7 +83,11 @@ void syncDirectory(const QString &dir);
 
 // Makes the directory and whatever of its parents is missing with mode
 // 0700, each made durable in its parent before anything goes into it. True
-// when the directory is there, the user's own and not a link.
+// when the directory is there, the user's own and not a link, and nobody
+// but the user and root can change any part of its path: no part belongs
+// to another user or lies in a folder that others may write and that is
+// not sticky, a link on the way judged by what it names. Otherwise nothing
+// is made.
 bool makePrivateDirectory(const QString &dir);
 
 } // namespace rt

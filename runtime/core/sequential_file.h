@@ -73,6 +73,8 @@ public:
     // False for a data file that was rewritten where it is without its old
     // contents kept on disk (replaceFileContents()).
     bool close();
+    // What the fields make, as close() writes it.
+    const QByteArray &contents() const { return m_contents; }
 
 private:
     // The data file's target as opening checked it (writableTarget()).

@@ -6,6 +6,7 @@
 // same file, by whatever path, is refused; another directory, or a lock file
 // left by a run that is gone, whatever it holds, is no obstacle.
 
+#include "companion_file.h"
 #include "drive_path.h"
 #include "scripted_dialogs.h"
 #include "single_instance.h"
@@ -44,6 +45,8 @@ private slots:
     void lockOfARunThatIsGone();
     void linkThatLoops();
     void saysWhenNotOnTheBus();
+    void stateNamesByAnyChain_data();
+    void stateNamesByAnyChain();
 };
 
 void TestSingleInstance::secondClaimRefused_data()
@@ -213,6 +216,51 @@ void TestSingleInstance::saysWhenNotOnTheBus()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^no session bus: a second start on .* cannot bring")));
     instance->offerOnBus();
+}
+
+void TestSingleInstance::stateNamesByAnyChain_data()
+{
+    QTest::addColumn<QString>("path"); // the way to the file, <dir> for the work directory
+    QTest::addColumn<QString>("link"); // a link made first, if any
+    QTest::addColumn<QString>("linkTo");
+
+    QTest::newRow("the path itself") << "<dir>/liste/begriffe.txt"
+                                     << ""
+                                     << "";
+    QTest::newRow("with . and ..") << "<dir>/liste/./../liste/begriffe.txt"
+                                   << ""
+                                   << "";
+    QTest::newRow("a link to the folder") << "<dir>/weg/begriffe.txt"
+                                          << ""
+                                          << "";
+    QTest::newRow("a relative link to the file") << "<dir>/begriffe.txt"
+                                                 << "begriffe.txt"
+                                                 << "liste/begriffe.txt";
+    QTest::newRow("a link to a link to the folder") << "<dir>/weiter/begriffe.txt"
+                                                    << "weiter"
+                                                    << "weg";
+}
+
+void TestSingleInstance::stateNamesByAnyChain()
+{
+    // The files that wait in the state directory are named after the file,
+    // whichever chain of links reached it.
+    QFETCH(QString, path);
+    QFETCH(QString, link);
+    QFETCH(QString, linkTo);
+    WorkDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("liste")));
+    dir.write(QStringLiteral("liste/begriffe.txt"), "\"Haus\"\r\n\"Gebäude\"\r\n");
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("liste")), dir.filePath(QStringLiteral("weg"))));
+    // Relative, as the user's own links often are.
+    if (!link.isEmpty())
+        QCOMPARE(::symlink(QFile::encodeName(linkTo).constData(), QFile::encodeName(dir.filePath(link)).constData()),
+                 0);
+    const QString real = rt::realFilePath(path.replace(QLatin1String("<dir>"), dir.path()));
+    const QString canonical = QFileInfo(dir.filePath(QStringLiteral("liste/begriffe.txt"))).canonicalFilePath();
+    QCOMPARE(real, canonical);
+    for (const QString &suffix : {QStringLiteral("lock"), QStringLiteral("ungespeichert"), QStringLiteral("alt")})
+        QCOMPARE(rt::stateFile(real, suffix), rt::stateFile(canonical, suffix));
 }
 
 int main(int argc, char *argv[])

@@ -269,9 +269,11 @@ class Session:
         shutil.copy2(self.binary, binary)
         os.chmod(binary, 0o755)
         self.binary = binary
+        # The user's own, as a home is: the program keeps no state directory
+        # on a way that others could change.
         self.state_home = os.path.join(self.dir, "state")
-        os.mkdir(self.state_home)
-        os.chmod(self.state_home, 0o777)
+        os.mkdir(self.state_home, 0o700)
+        os.chown(self.state_home, NOBODY, NOBODY)
         self.extra_env["XDG_STATE_HOME"] = self.state_home
         self.extra_env["HOME"] = self.state_home
         runtime = os.path.join(self.dir, "runtime-nobody")

@@ -186,16 +186,21 @@ older_copies = table([
 # -- damaged copies -------------------------------------------------------------------------------
 
 
-def damaged_copy(content, perms):
+def damaged_copy(content, perms, earlier=0):
+    """earlier: damaged copies that earlier runs put aside, which keep their
+    names; the new one gets one of its own."""
     def run(binary):
         with HostileSession(binary) as s:
             glossary(s, THREE)
             copy = os.path.join(s.work, COPY)
+            names = [COPY + ".beschaedigt"] + [COPY + ".beschaedigt.%d" % n for n in range(2, earlier + 2)]
+            for n, name in enumerate(names[:earlier]):
+                put(os.path.join(s.work, name), b"frueher %d" % n, VICTIM_UID, VICTIM_GID, 0o600)
             put(copy, content, VICTIM_UID, VICTIM_GID, perms)
             s.start()
             shown = s.boxes_until_quiet()
             print("  boxes: %r" % (shown,))
-            kept = copy + ".beschaedigt"
+            kept = os.path.join(s.work, names[earlier])
             told = [b for b in shown if not is_restore_question(b)]
             check_equal(told, [("Termika", [
                 "Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und können nicht "
@@ -211,7 +216,10 @@ def damaged_copy(content, perms):
             s.end_with_save()
             check_equal(s.wait_exit(), 0, "exit status")
             check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
-            check_equal(entries(s.work), sorted(["begriffe.txt", COPY + ".beschaedigt"]), "files in the directory")
+            check_equal(entries(s.work), sorted(["begriffe.txt"] + names), "files in the directory")
+            for n, name in enumerate(names[:earlier]):
+                check_equal(read(os.path.join(s.work, name)), b"frueher %d" % n, "the earlier " + name)
+            check_equal(read(kept), content, "the damaged copy at the end")
     return run
 
 
@@ -222,6 +230,8 @@ damaged_copies = table([
     ("cut_mid_record", damaged_copy(file_bytes(THREE + [IGEL])[:-54], 0o600)),
     ("fifty_one_records", damaged_copy(file_bytes(FIFTY_ONE), 0o600)),
     ("unreadable", damaged_copy(file_bytes(THREE + [IGEL]), 0o000)),
+    ("second_beside_the_first", damaged_copy(file_bytes(THREE + [IGEL])[:-54], 0o600, earlier=1)),
+    ("third_beside_two", damaged_copy(file_bytes(FIFTY_ONE), 0o600, earlier=2)),
 ])
 
 

@@ -36,9 +36,10 @@ THREE = [
 IGEL = ("Igel", "stachliges Säugetier")
 TRAP = [("Falle", "vom Mitbenutzer untergeschoben")]
 NOT_FOLLOWED = ("Die Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem Ordner angelegt hat, in "
-                "den alle schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie Termika in "
-                "einem anderen Ordner.")
+                "den auch andere schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie "
+                "Termika in einem anderen Ordner.")
 NOTES = "Meine Notizen, nicht für Termika\n".encode()
+ANOTHER_USER = "Geöffnet hat sie ein anderer Benutzer."
 
 
 def sticky_share(s):
@@ -245,7 +246,8 @@ planted_copies = table([
 
 def private_companions(binary):
     # A shared folder (0777, not sticky) and a permissive umask: the copy
-    # and the lock are as closed as the 0600 glossary.
+    # and the lock are as closed as the 0600 glossary. The copy goes to the
+    # state directory, where nobody else can remove it.
     with HostileSession(binary) as s:
         co = s.co_user()
         os.chown(s.work, 0, 0)
@@ -254,12 +256,11 @@ def private_companions(binary):
         s.start(umask=0)
         s.ready_without_box()
         s.add_entry(*IGEL)
-        for name in (COPY, LOCK):
-            path = os.path.join(s.work, name)
-            check_equal((mode(path), os.stat(path).st_uid), (oct(0o600), VICTIM_UID), "mode and owner of " + name)
+        for path in (state_file(s, "ungespeichert"), os.path.join(s.work, LOCK)):
+            check_equal((mode(path), os.stat(path).st_uid), (oct(0o600), VICTIM_UID), "mode and owner of " + path)
             result = s.run_as(co, ["sh", "-c", "cat %s >/dev/null 2>&1 && echo read || echo refused" % path])
-            check_equal(result.strip(), "refused", "the co-user reading " + name)
-        check_equal(entries(s.work), sorted(["begriffe.txt", COPY, LOCK]), "files in the directory")
+            check_equal(result.strip(), "refused", "the co-user reading " + path)
+        check_equal(entries(s.work), sorted(["begriffe.txt", LOCK]), "files in the directory")
         s.end_with_save()
         check_equal(s.wait_exit(), 0, "exit status")
         check_equal(read(s.data_path), file_bytes(THREE + [IGEL]), "begriffe.txt")
@@ -413,8 +414,8 @@ def group_share(first, anyway=False):
                 s._run(["xdotool", "windowactivate", "--sync", s.main_window], check_rc=False)
             else:
                 # The holder's lock file is closed to the other user: the box
-                # cannot name the holder, but says how to open anyway.
-                check_equal(s.box(late, "Return"), ("Termika", [ALREADY_OPEN, TROTZDEM_LINE], ["OK"]),
+                # names no holder, but says how to open anyway.
+                check_equal(s.box(late, "Return"), ("Termika", [ALREADY_OPEN, ANOTHER_USER, TROTZDEM_LINE], ["OK"]),
                             "the box of the second start")
                 check_equal(s.wait_exit(proc=late), 1, "exit status of the second start")
             check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt before the save")

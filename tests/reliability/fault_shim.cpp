@@ -13,6 +13,9 @@
 //   TERMIKA_FAULT_ACTION  EIO | ENOSPC | ENXIO | kill-before | kill-mid | kill-after
 //                         | skip (the call returns 0 and does nothing: a sync
 //                         dropped, for the power-cut check's self-test)
+//                         | lost (for rename: the file goes where nobody sees
+//                         it again, as on a disk detached meanwhile, and the
+//                         call reports success)
 //                         (kill-mid: write half of the buffer, then die)
 //   TERMIKA_FAULT_NTH     which matching call, counting from 1 (default 1)
 //   TERMIKA_FAULT_MATCH   a text the file's path must contain
@@ -33,7 +36,7 @@
 
 namespace {
 
-enum class Action { None, Fail, KillBefore, KillMid, KillAfter, Skip };
+enum class Action { None, Fail, KillBefore, KillMid, KillAfter, Skip, Lost };
 
 struct Plan
 {
@@ -60,7 +63,7 @@ Plan readPlan()
         {"EIO", Action::Fail, EIO},       {"ENOSPC", Action::Fail, ENOSPC},
         {"ENXIO", Action::Fail, ENXIO},   {"kill-before", Action::KillBefore, 0},
         {"kill-mid", Action::KillMid, 0}, {"kill-after", Action::KillAfter, 0},
-        {"skip", Action::Skip, 0},
+        {"skip", Action::Skip, 0},        {"lost", Action::Lost, 0},
     };
     for (const auto &a : actions) {
         if (std::strcmp(a.name, action) == 0) {
@@ -142,6 +145,7 @@ auto underPlan(Real real) -> decltype(real())
     }
     case Action::None:
     case Action::KillMid:
+    case Action::Lost:
         break;
     }
     return real();
@@ -198,6 +202,8 @@ int rename(const char *oldpath, const char *newpath)
     static const auto real = next<int (*)(const char *, const char *)>("rename");
     if (!strikes("rename", pathMatches(oldpath)))
         return real(oldpath, newpath);
+    if (plan().action == Action::Lost)
+        return ::unlink(oldpath);
     return underPlan([&] { return real(oldpath, newpath); });
 }
 

@@ -52,6 +52,10 @@ void TestFailingCalls::failingCall_data()
                                                                << "ENOSPC" << rt::err::DiskFull << true;
     QTest::newRow("rewrite in place: fdatasync fails with EIO") << "fdatasync"
                                                                 << "EIO" << rt::err::DeviceIoError << true;
+    // The rename reports success, but the new file went where nobody sees
+    // it: a save that cannot be seen again at the path is no save.
+    QTest::newRow("rename lost on a disk mounted anew") << "rename"
+                                                        << "lost" << rt::err::DiskNotReady << false;
 }
 
 void TestFailingCalls::failingCall()

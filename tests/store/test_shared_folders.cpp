@@ -196,6 +196,13 @@ private slots:
     void plantedLockFileIsNoObstacle();
     void linkToTheFileInASharedStickyFolder_data();
     void linkToTheFileInASharedStickyFolder();
+    void linkPlantedInATeamFolder_data();
+    void linkPlantedInATeamFolder();
+    void ownFileNameTakenInATeamFolder();
+    void copyOutOfOthersReach_data();
+    void copyOutOfOthersReach();
+    void stateDirectoryOnAWayOthersMayChange_data();
+    void stateDirectoryOnAWayOthersMayChange();
     void oneEditorForEveryoneWhoMayWriteTheFile();
     void secondNameInAnotherFolder();
     void noStateDirectoryAnywhere();
@@ -204,6 +211,7 @@ private slots:
 private:
     std::unique_ptr<WorkDir> m_work;
     QString m_shared;
+    QString m_team;
     QString m_state;
     QString m_victimsOther;
 };
@@ -218,6 +226,10 @@ void TestSharedFolders::init()
     // file of the victim's that a planted link may point at.
     m_shared = m_work->filePath(QStringLiteral("gemeinsam"));
     makeDir(m_shared, 0, 01777);
+    // A team folder: the group may write it, and it is not sticky.
+    m_team = m_work->filePath(QStringLiteral("team"));
+    makeDir(m_team, 0, 0770);
+    QCOMPARE(::chown(encoded(m_team).constData(), 0, SharedGroup), 0);
     m_state = m_work->filePath(QStringLiteral("zustand"));
     makeDir(m_state, Victim, 0700);
     makeDir(m_work->filePath(QStringLiteral("privat")), Victim, 0700);
@@ -342,6 +354,138 @@ void TestSharedFolders::linkToTheFileInASharedStickyFolder()
     QCOMPARE(saved, error);
     QCOMPARE(readFile(m_victimsOther), error ? QByteArray("Liebe Oma") : glossary(QStringLiteral("Neu")));
     QCOMPARE(entries(m_shared), QStringList{FileName});
+}
+
+void TestSharedFolders::linkPlantedInATeamFolder_data()
+{
+    QTest::addColumn<uid_t>("linkOwner");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("the colleague's link to another file of the victim's") << CoUser << false << 70;
+    QTest::newRow("the colleague's link to a file not yet there") << CoUser << true << 70;
+    QTest::newRow("the folder owner's link to a file not yet there") << uid_t(0) << true << 70;
+    QTest::newRow("the victim's own link to a file not yet there") << Victim << true << 70;
+    QTest::newRow("the folder owner's link to another file of the victim's") << uid_t(0) << false << 0;
+    QTest::newRow("the victim's own link to another file of the victim's") << Victim << false << 0;
+}
+
+void TestSharedFolders::linkPlantedInATeamFolder()
+{
+    // The kernel's rule for links in sticky folders holds in a team folder
+    // too, where it knows none; and nothing is made through a link there.
+    QFETCH(uid_t, linkOwner);
+    QFETCH(bool, dangling);
+    QFETCH(int, error);
+    const QString nowhere = m_work->filePath(QStringLiteral("privat/.bash_profile"));
+    plantLink(m_team + QLatin1Char('/') + FileName, dangling ? nowhere : m_victimsOther, linkOwner);
+    const int saved = runAs(Victim, true, m_team, m_state, [] { return saveError(tableOf(QStringLiteral("Neu"))); });
+    QCOMPARE(saved, error);
+    QCOMPARE(readFile(m_victimsOther), error || dangling ? QByteArray("Liebe Oma") : glossary(QStringLiteral("Neu")));
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QCOMPARE(entries(m_team), QStringList{FileName});
+    QVERIFY(QFileInfo(m_team + QLatin1Char('/') + FileName).isSymLink());
+}
+
+void TestSharedFolders::ownFileNameTakenInATeamFolder()
+{
+    // A colleague's file under the name of one of the program's own in a
+    // team folder, where the folder would let the victim replace it: it is
+    // neither written nor replaced, and the copy goes elsewhere.
+    const QString copy = m_team + QLatin1Char('/') + Copy;
+    writeFile(copy, glossary(QStringLiteral("Fremd")), CoUser, 0666);
+    writeFile(m_team + QLatin1Char('/') + FileName, glossary(QStringLiteral("Alt")), Victim, 0664);
+    const int result = runAs(Victim, true, m_team, m_state, [copy] {
+        try {
+            writeOwnTable(copy, tableOf(QStringLiteral("Meins")));
+            return 1;
+        } catch (const rt::RuntimeError &) {
+        }
+        return writeRecoveryCopy(tableOf(QStringLiteral("Meins"))) ? 0 : 2;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readFile(copy), glossary(QStringLiteral("Fremd")));
+    struct stat st = {};
+    QCOMPARE(::lstat(encoded(copy).constData(), &st), 0);
+    QCOMPARE(st.st_uid, CoUser);
+    QCOMPARE(entries(m_team), QStringList({Copy, FileName}));
+    QCOMPARE(entries(m_state + QStringLiteral("/termika")).size(), 1);
+}
+
+void TestSharedFolders::copyOutOfOthersReach_data()
+{
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("beside");
+
+    QTest::newRow("the victim's own folder") << Victim << 0755 << true;
+    QTest::newRow("a sticky folder of root's that everyone may write") << uid_t(0) << 01777 << true;
+    QTest::newRow("a team folder: the group may write it, not sticky") << uid_t(0) << 0770 << false;
+    QTest::newRow("a folder that everyone may write, not sticky") << uid_t(0) << 0777 << false;
+    QTest::newRow("the victim's folder that the group may write") << Victim << 0775 << false;
+    QTest::newRow("a sticky folder of the colleague's") << CoUser << 01777 << false;
+}
+
+void TestSharedFolders::copyOutOfOthersReach()
+{
+    // The copy lies beside the file only where nobody else can remove or
+    // replace it; elsewhere in the state directory.
+    QFETCH(uid_t, owner);
+    QFETCH(int, mode);
+    QFETCH(bool, beside);
+    const QString dir = m_work->filePath(QStringLiteral("ordner"));
+    makeDir(dir, owner, mode);
+    QCOMPARE(::chown(encoded(dir).constData(), owner, SharedGroup), 0);
+    writeFile(dir + QLatin1Char('/') + FileName, glossary(QStringLiteral("Alt")), Victim, 0664);
+    const int result =
+        runAs(Victim, true, dir, m_state, [] { return writeRecoveryCopy(tableOf(QStringLiteral("Neu"))) ? 0 : 1; });
+    QCOMPARE(result, 0);
+    QCOMPARE(entries(dir), beside ? QStringList({Copy, FileName}) : QStringList{FileName});
+    const QStringList inState = entries(m_state + QStringLiteral("/termika"));
+    QCOMPARE(inState.size(), beside ? 0 : 1);
+    const QString copy =
+        beside ? dir + QLatin1Char('/') + Copy : m_state + QStringLiteral("/termika/") + inState.value(0);
+    QCOMPARE(readFile(copy), glossary(QStringLiteral("Neu")));
+    QCOMPARE(modeOf(copy), 0600);
+}
+
+void TestSharedFolders::stateDirectoryOnAWayOthersMayChange_data()
+{
+    QTest::addColumn<QString>("way"); // what XDG_STATE_HOME names
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("a colleague's link in a sticky folder") << "gemeinsam/verweis/state" << false;
+    QTest::newRow("a colleague's folder in a sticky folder") << "gemeinsam/fremd/state" << false;
+    QTest::newRow("a team folder on the way") << "team/state" << false;
+    QTest::newRow("the victim's link in a team folder") << "team/meiner/state" << false;
+    QTest::newRow("the victim's folder in a sticky folder") << "gemeinsam/mein/state" << true;
+    QTest::newRow("the victim's own link to its own folder") << "privat/verweis/state" << true;
+}
+
+void TestSharedFolders::stateDirectoryOnAWayOthersMayChange()
+{
+    // Every part of the state directory's path: no part of another user's,
+    // none that others could rename away; otherwise nothing is made there.
+    QFETCH(QString, way);
+    QFETCH(bool, made);
+    const QString colleagues = m_work->filePath(QStringLiteral("kollege"));
+    makeDir(colleagues, CoUser, 0777);
+    plantLink(m_shared + QStringLiteral("/verweis"), colleagues, CoUser);
+    makeDir(m_shared + QStringLiteral("/fremd"), CoUser, 0777);
+    makeDir(m_shared + QStringLiteral("/mein"), Victim, 0700);
+    plantLink(m_team + QStringLiteral("/meiner"), m_work->filePath(QStringLiteral("privat")), Victim);
+    makeDir(m_work->filePath(QStringLiteral("privat/ziel")), Victim, 0700);
+    plantLink(m_work->filePath(QStringLiteral("privat/verweis")), m_work->filePath(QStringLiteral("privat/ziel")),
+              Victim);
+    const QString stateHome = m_work->filePath(way);
+    const int result = runAs(Victim, true, m_work->path(), stateHome,
+                             [] { return rt::makePrivateDirectory(rt::stateDirectory()) ? 0 : 1; });
+    QCOMPARE(result, made ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(stateHome + QStringLiteral("/termika")), made);
+    if (made)
+        QCOMPARE(modeOf(stateHome + QStringLiteral("/termika")), 0700);
+    for (const QString &untouched : {colleagues, m_shared + QStringLiteral("/fremd"), m_team})
+        QCOMPARE(entries(untouched), untouched == m_team ? QStringList{QStringLiteral("meiner")} : QStringList());
 }
 
 void TestSharedFolders::oneEditorForEveryoneWhoMayWriteTheFile()

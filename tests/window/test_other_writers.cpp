@@ -20,6 +20,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +53,28 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Writes the bytes over the file where it is, as cp -p or rsync --inplace
+// do; keeping its time also as they do, to the nanosecond, or else within
+// the second its time already names.
+void rewriteInPlace(const QString &path, const QByteArray &bytes, bool keepTime)
+{
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    if (!keepTime)
+        times[1].tv_nsec = before.st_mtim.tv_nsec == 999999999 ? 0 : before.st_mtim.tv_nsec + 1;
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
 } // namespace
 
 class TestOtherWriters : public QObject
@@ -61,6 +85,8 @@ private slots:
     void init();
     void changedByAnotherProgram_data();
     void changedByAnotherProgram();
+    void changedWhileTheRestoreQuestionIsOpen_data();
+    void changedWhileTheRestoreQuestionIsOpen();
     void copyWithoutAPlace();
     void newerCopyInTheStateDirectory();
     void cutRewriteAtTheStart_data();
@@ -88,6 +114,16 @@ void TestOtherWriters::changedByAnotherProgram_data()
     QTest::newRow("replaced it by a new file, Nein") << true << "replace" << int(rt::AnswerNo);
     QTest::newRow("made it where none was, Nein") << false << "replace" << int(rt::AnswerNo);
     QTest::newRow("made it where none was, Ja") << false << "replace" << int(rt::AnswerYes);
+    // Every record has a fixed width: a changed explanation keeps the size,
+    // and cp -p, rsync -t --inplace or touch -r keep the old time too.
+    QTest::newRow("rewrote it in place, same size, old time, Nein")
+        << true << "in place, old time" << int(rt::AnswerNo);
+    QTest::newRow("rewrote it in place, same size, old time, Ja") << true << "in place, old time" << int(rt::AnswerYes);
+    QTest::newRow("rewrote it in place, same size, same second, Nein")
+        << true << "in place, same second" << int(rt::AnswerNo);
+    // The same bytes under a new time or a new inode: nothing to lose.
+    QTest::newRow("wrote the same bytes again") << true << "same bytes" << 0;
+    QTest::newRow("replaced it by a file of the same bytes") << true << "same bytes, new file" << 0;
 }
 
 void TestOtherWriters::changedByAnotherProgram()
@@ -107,6 +143,20 @@ void TestOtherWriters::changedByAnotherProgram()
         QVERIFY(file.open(QIODevice::Append));
         QCOMPARE(file.write(igel()), igel().size());
         theirs += igel();
+    } else if (other.startsWith(QLatin1String("in place"))) {
+        theirs = recordBytes(QStringLiteral("Maus"), QStringLiteral("Nagetyr"));
+        QCOMPARE(theirs.size(), maus().size());
+        rewriteInPlace(f.dir.filePath(QStringLiteral("begriffe.txt")), theirs, other.endsWith(QLatin1String("time")));
+    } else if (other == QLatin1String("same bytes")) {
+        rewriteInPlace(f.dir.filePath(QStringLiteral("begriffe.txt")), maus(), false);
+        other.clear();
+    } else if (other == QLatin1String("same bytes, new file")) {
+        const QString fresh = f.dir.filePath(QStringLiteral("neu.tmp"));
+        writeFile(fresh, maus());
+        QCOMPARE(::rename(QFile::encodeName(fresh).constData(),
+                          QFile::encodeName(f.dir.filePath(QStringLiteral("begriffe.txt"))).constData()),
+                 0);
+        other.clear();
     } else if (other == QLatin1String("replace")) {
         const QString fresh = f.dir.filePath(QStringLiteral("neu.tmp"));
         writeFile(fresh, igel());
@@ -137,6 +187,49 @@ void TestOtherWriters::changedByAnotherProgram()
         QVERIFY(f.w().isUnloaded());
         QCOMPARE(f.fileBytes(), ours);
     }
+}
+
+void TestOtherWriters::changedWhileTheRestoreQuestionIsOpen_data()
+{
+    QTest::addColumn<int>("restore");
+
+    QTest::newRow("Ja") << int(rt::AnswerYes);
+    QTest::newRow("Nein") << int(rt::AnswerNo);
+}
+
+void TestOtherWriters::changedWhileTheRestoreQuestionIsOpen()
+{
+    // The state that the save compares with is the file before the
+    // question: a change while it is open is asked about. Nein reads the
+    // changed file, which is then no change of another program's.
+    QFETCH(int, restore);
+    WindowFixture f;
+    f.dir.write(Copy, maus() + igel());
+    const QString file = f.dir.filePath(QStringLiteral("begriffe.txt"));
+    const QByteArray theirs = recordBytes(QStringLiteral("Maus"), QStringLiteral("Nagetyr"));
+    bool changed = false;
+    f.dialogs.whileShown([&](const Shown &shown) {
+        if (!changed && shown.text.startsWith(QLatin1String("Es gibt ungespeicherte"))) {
+            changed = true;
+            rewriteInPlace(file, theirs, true);
+        }
+    });
+    f.dialogs.answer({restore});
+    f.start(maus());
+    QVERIFY(changed);
+    if (restore == rt::AnswerNo)
+        f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk, rt::AnswerNo});
+    f.click(f.w().cmdEnde);
+    QList<Shown> expected{saveQuestion};
+    if (restore == rt::AnswerYes)
+        expected << box(OverwriteQuestion, rt::YesNoButtons, QStringLiteral("Sätze speichern"));
+    QCOMPARE(f.dialogs.shown, expected);
+    QCOMPARE(f.w().isUnloaded(), restore == rt::AnswerNo);
+    QCOMPARE(f.fileBytes(), restore == rt::AnswerYes
+                                ? theirs
+                                : theirs + recordBytes(QStringLiteral("Haus"), QStringLiteral("Gebäude")));
 }
 
 void TestOtherWriters::copyWithoutAPlace()

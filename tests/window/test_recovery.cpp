@@ -9,10 +9,11 @@
 #include "window_fixture.h"
 
 #include "command_button.h"
+#include "scratch_disk.h"
 #include "text_box.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
+#include <QDir>
 #include <QTest>
 
 using Shown = ScriptedDialogs::Shown;
@@ -42,7 +43,8 @@ private slots:
     void restoreAtStart();
     void damagedCopy_data();
     void damagedCopy();
-    void damagedCopyThatStays();
+    void everyDamagedCopyKept_data();
+    void everyDamagedCopyKept();
 };
 
 void TestRecovery::copyAtConfirmation_data()
@@ -232,24 +234,74 @@ void TestRecovery::damagedCopy()
     QCOMPARE(f.fileBytes(), threeRecordsFile());
 }
 
-void TestRecovery::damagedCopyThatStays()
+void TestRecovery::everyDamagedCopyKept_data()
 {
-    // The name a damaged copy is put aside under is taken: the copy stays
-    // where it is, the log says why, and begriffe.txt loads as usual.
+    QTest::addColumn<int>("earlier"); // damaged copies that earlier runs put aside
+    QTest::addColumn<bool>("readOnly"); // the folder cannot take the new name
+
+    QTest::newRow("one put aside earlier") << 1 << false;
+    QTest::newRow("two put aside earlier") << 2 << false;
+    QTest::newRow("the folder read-only: kept under its own name") << 1 << true;
+}
+
+void TestRecovery::everyDamagedCopyKept()
+{
+    // Every damaged copy keeps a name of its own, the box names it, and
+    // neither a commit nor the orderly end removes one.
+    QFETCH(int, earlier);
+    QFETCH(bool, readOnly);
     WindowFixture f;
-    f.dir.write(Copy, fileOf({{"Maus", "Nagetier"}}).left(24));
-    f.dir.write(Copy + QStringLiteral(".beschaedigt"), "from an earlier run");
+    QString dir = f.dir.path();
+    std::unique_ptr<ScratchDisk> disk;
+    QString why;
+    if (readOnly) {
+        disk = ScratchDisk::tmpfs(f.dir.filePath(QStringLiteral("laufwerk")), "size=1m", &why);
+        if (!disk)
+            QSKIP(qPrintable(why));
+        QVERIFY(disk->enter());
+        dir = disk->path();
+    }
+    const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+        QFile file(dir + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+    const auto read = [&dir](const QString &name) {
+        QFile file(dir + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QStringList aside{Copy + QStringLiteral(".beschaedigt"), Copy + QStringLiteral(".beschaedigt.2"),
+                            Copy + QStringLiteral(".beschaedigt.3")};
+    for (int i = 0; i < earlier; ++i)
+        write(aside.at(i), QByteArray("früher beiseitegelegt ") + QByteArray::number(i));
+    const QByteArray damaged = fileOf({{"Maus", "Nagetier"}}).left(24);
+    write(Copy, damaged);
+    write(QStringLiteral("begriffe.txt"), threeRecordsFile());
+    if (readOnly)
+        QVERIFY(disk->setReadOnly(true, &why));
+
     f.dialogs.answer({rt::AnswerYes});
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^damaged copy not put aside: .*beschaedigt")));
-    f.start(threeRecordsFile());
+    f.start(std::nullopt);
+    const QString kept = readOnly ? Copy : aside.at(earlier);
     QCOMPARE(f.dialogs.texts().size(), 2);
     QCOMPARE(f.dialogs.texts().at(1),
              QStringLiteral("Die ungespeicherten Änderungen aus der früheren Sitzung sind beschädigt und können nicht "
-                            "wiederhergestellt werden.\r\nTermika lädt begriffe.txt wie gewohnt."));
-    QVERIFY(f.dir.exists(Copy));
-    QCOMPARE(f.dir.read(Copy + QStringLiteral(".beschaedigt")), QByteArray("from an earlier run"));
-    QCOMPARE(f.fileBytes(), threeRecordsFile());
+                            "wiederhergestellt werden.\r\nSie bleiben in ")
+                 + dir + QLatin1Char('/') + kept + QStringLiteral(" erhalten; Termika lädt begriffe.txt wie gewohnt."));
+    if (readOnly)
+        QVERIFY(disk->setReadOnly(false, &why));
+    f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
+    f.dialogs.clear();
+    f.dialogs.answer({rt::AnswerOk});
+    f.click(f.w().cmdEnde);
+    QVERIFY(f.w().isUnloaded());
+    QCOMPARE(read(QStringLiteral("begriffe.txt")), threeRecordsFile() + fileOf({{"Haus", "Gebäude"}}));
+    for (int i = 0; i < earlier; ++i)
+        QCOMPARE(read(aside.at(i)), QByteArray("früher beiseitegelegt ") + QByteArray::number(i));
+    QCOMPARE(read(kept), damaged);
+    QStringList expected = aside.mid(0, earlier) << kept << QStringLiteral("begriffe.txt");
+    expected.sort();
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 QTEST_MAIN(TestRecovery)

@@ -452,11 +452,21 @@ void TestStartAndEnd::brokenPathSaysWhy()
         break;
     }
     f.dialogs.clear();
-    f.dialogs.answer({rt::AnswerOk});
+    f.dialogs.answer({rt::AnswerOk, rt::AnswerYes});
 
     endBy(f, Ending::EndeClick);
 
-    QCOMPARE(f.dialogs.shown, QList<Shown>({saveQuestion, box(saveFailure(error))}));
+    QList<Shown> expected{saveQuestion};
+    // A link in the file's place since the load: the save says where it
+    // leads before it tries.
+    if (Breakage(breakage) == Breakage::LinkThroughAFile)
+        expected << box(QStringLiteral("Die Datei begriffe.txt führt seit dem Laden zu einer anderen Datei: Sie ist "
+                                       "jetzt ein Verweis auf %1.\r\nSollen die Datensätze trotzdem dort gespeichert "
+                                       "werden?")
+                            .arg(f.dir.filePath(QStringLiteral("notiz/begriffe.txt"))),
+                        rt::YesNoButtons, QStringLiteral("Sätze speichern"));
+    expected << box(saveFailure(error));
+    QCOMPARE(f.dialogs.shown, expected);
     QVERIFY(!f.w().isUnloaded());
     QVERIFY(f.w().isVisible());
 }
