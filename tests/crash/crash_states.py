@@ -615,7 +615,7 @@ def main():
     try:
         ok = check_sequence(args.sequence, args, disks)
     except Skipped as e:
-        print("SKIP %s: %s" % (args.sequence, e))
+        print("SKIP crash_%s: %s" % (args.sequence, e))
         return SKIP
     except (Failure, subprocess.TimeoutExpired) as e:
         sys.stderr.write("error: %s\n" % e)
