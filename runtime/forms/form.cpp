@@ -7,7 +7,6 @@
 #include "accessibility.h"
 #include "event.h"
 #include "readable_style.h"
-#include "style_images.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,8 +67,6 @@ Form::Form(QWidget *parent)
     setFont(own);
     setPalette(readablePalette(QApplication::palette(this)));
     forms().push_back(this);
-    // Before the first paint, which would otherwise read them itself.
-    preloadStyleImages();
 }
 
 Form::~Form()

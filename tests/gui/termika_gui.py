@@ -680,10 +680,14 @@ class Picture:
         self.width, self.height = int(fields[1]), int(fields[2])
         self.pixels = fields[4]
 
-    def grey(self, x, y):
+    def rgb(self, x, y):
+        """The pixel at x, y; a point beside the picture takes its nearest edge."""
+        x, y = min(max(x, 0), self.width - 1), min(max(y, 0), self.height - 1)
         i = 3 * (y * self.width + x)
-        r, g, b = self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
-        return (r + g + b) // 3
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+    def grey(self, x, y):
+        return sum(self.rgb(x, y)) // 3
 
 
 def main(runs):
