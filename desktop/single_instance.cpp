@@ -7,6 +7,7 @@
 #include "application_start.h"
 #include "companion_file.h"
 #include "logging.h"
+#include "own_files.h"
 #include "startup_feedback.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QWidget>
@@ -71,7 +71,7 @@ SingleInstance::SingleInstance(const QString &dataFile, QObject *parent)
     // the same glossary, and so the same name on the bus; a file not yet
     // made has only its path.
     struct stat st = {};
-    m_busKey = ::stat(QFile::encodeName(m_realPath).constData(), &st) == 0
+    m_busKey = ::stat(rt::encoded(m_realPath).constData(), &st) == 0
                    ? rt::fileKey(QStringLiteral("inode %1 %2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)))
                    : rt::fileKey(m_realPath);
 }

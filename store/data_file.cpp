@@ -7,11 +7,11 @@
 #include "codepage.h"
 #include "companion_file.h"
 #include "drive_path.h"
+#include "own_files.h"
 #include "record_table.h"
 #include "runtime_error.h"
 #include "sequential_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -66,7 +66,7 @@ QString g_rememberedLinkEnd;
 bool nameIsLink()
 {
     struct stat st = {};
-    return ::lstat(QFile::encodeName(dataFilePath()).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::lstat(rt::encoded(dataFilePath()).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 QString linkEndNow()
@@ -85,7 +85,7 @@ FileState stateNow()
 {
     FileState state;
     // Non-blocking, so that a FIFO in the file's place cannot hang the run.
-    const int fd = ::open(QFile::encodeName(dataFilePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(rt::encoded(dataFilePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return state;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });

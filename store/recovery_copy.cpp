@@ -14,7 +14,6 @@
 #include "sequential_file.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -88,8 +87,8 @@ QString g_keptInPlace;
 // appears meanwhile is never replaced.
 bool renameToFreeName(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = rt::encoded(from);
+    const QByteArray target = rt::encoded(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)

@@ -34,8 +34,8 @@ bool mayFollow(const QString &link, bool *inSharedDirectory)
 {
     struct stat linkStatus = {};
     struct stat dirStatus = {};
-    if (::lstat(QFile::encodeName(link).constData(), &linkStatus) != 0
-        || ::stat(QFile::encodeName(QFileInfo(link).absolutePath()).constData(), &dirStatus) != 0)
+    if (::lstat(encoded(link).constData(), &linkStatus) != 0
+        || ::stat(encoded(QFileInfo(link).absolutePath()).constData(), &dirStatus) != 0)
         return true;
     const bool shared = writableByOthers(dirStatus);
     *inSharedDirectory = *inSharedDirectory || shared;
@@ -71,7 +71,7 @@ QString followLinksToWrite(const QString &path)
     // Whoever may write the folder may have made the link before the file
     // it names: a file is never made through a link there.
     struct stat st = {};
-    if (shared && ::lstat(QFile::encodeName(target).constData(), &st) != 0)
+    if (shared && ::lstat(encoded(target).constData(), &st) != 0)
         raiseError(errorFromErrno(EACCES));
     return target;
 }
@@ -92,7 +92,7 @@ QString realFilePath(const QString &path)
 
 bool directoryTakesNewFiles(const QString &dir)
 {
-    return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+    return ::access(encoded(dir).constData(), W_OK | X_OK) == 0;
 }
 
 QString programName()
@@ -106,7 +106,7 @@ QString programName()
 bool directoryKeepsOwnFiles(const QString &dir)
 {
     struct stat st = {};
-    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+    if (::stat(encoded(dir).constData(), &st) != 0)
         return false;
     // Any other owner may open the directory to anyone at any time.
     if (st.st_uid != ::geteuid() && st.st_uid != 0)

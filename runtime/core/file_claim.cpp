@@ -158,7 +158,7 @@ FileClaim::Lock FileClaim::lockDataFile()
         return Lock::Impossible;
     }
     // Non-blocking, so a FIFO in the file's place cannot hang the start.
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(encoded(target).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Lock::Impossible;
     struct stat st = {};
@@ -229,7 +229,7 @@ void FileClaim::readHolder()
     for (const QString &path : places) {
         // Only read, and without waiting: a FIFO planted under the name
         // must not hang a start that is refused anyway.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         const auto closeFd = qScopeGuard([fd] { ::close(fd); });
