@@ -17,6 +17,9 @@ with a 50-record begriffe.txt. For every run it measures
          with the list's entry count as proof that the file was loaded and
          the list filled, and then ends the program);
   peak   the process's peak resident memory (max RSS, from wait4);
+  at key the most it held until the first key had landed (VmHWM, noted by
+         the probe): the events the loop still handles after it, the next
+         key's included, count in peak but not here;
   cpu    its user plus system CPU time, from the same accounting.
 
 Both programs are measured under two sets of fonts, chosen per run through
@@ -65,6 +68,8 @@ DEJAVU_CORE = ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
                "DejaVuSerif-Bold.ttf")
 
 FONT_SETTINGS = ("minimal", "desktop")
+
+FIGURES = ("ready", "peak", "at key", "cpu")
 
 MARKS = ("loaded", "qapp", "show", "loop", "paint", "painted", "key",
          "typed")
@@ -197,6 +202,7 @@ def run_once(program, probe, workdir, env, expect_entries):
         sys.exit(f"startup.py: the list held {entries} entries at the "
                  f"first key, not {expect_entries}")
     return {"ready": marks["key"][0], "peak": usage.ru_maxrss / 1024.0,
+            "at key": marks["peak"][2],
             "cpu": (usage.ru_utime + usage.ru_stime) * 1000.0,
             "marks": {k: v[0] for k, v in marks.items()},
             "rss": {k: v[2] for k, v in marks.items()}}
@@ -204,16 +210,16 @@ def run_once(program, probe, workdir, env, expect_entries):
 
 def report(name, results, runs, fonts):
     print(f"\n{name}: {fonts} fonts (fc-list), {runs} runs each")
-    print(f"{'':10}{'ready ms':>10}{'peak MiB':>10}{'cpu ms':>10}")
+    print(f"{'':10}{'ready ms':>10}{'peak MiB':>10}{'at key':>10}"
+          f"{'cpu ms':>10}")
     for program, rs in results.items():
         print(f"{program:10}" + "".join(
             f"{statistics.median(r[k] for r in rs):10.1f}"
-            for k in ("ready", "peak", "cpu")))
+            for k in FIGURES))
     ratios = {k: statistics.median(t[k] / f[k] for t, f in
                                    zip(results["termika"], results["floor"]))
-              for k in ("ready", "peak", "cpu")}
-    print(f"{'ratio':10}" + "".join(f"{ratios[k]:10.3f}"
-                                    for k in ("ready", "peak", "cpu")))
+              for k in FIGURES}
+    print(f"{'ratio':10}" + "".join(f"{ratios[k]:10.3f}" for k in FIGURES))
     for key, heading in (("marks", "median marks, ms after the start:"),
                          ("rss", "median resident memory at the marks, MiB:")):
         print(heading)
@@ -326,7 +332,8 @@ def main():
     for s in settings:
         print(f"ratio {s:8} ({configs[s][1]} fonts): ready "
               f"{ratios[s]['ready']:.3f}, peak {ratios[s]['peak']:.3f}, "
-              f"cpu {ratios[s]['cpu']:.3f}")
+              f"cpu {ratios[s]['cpu']:.3f}; peak at the key "
+              f"{ratios[s]['at key']:.3f}")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@
 // The mark "key" is the moment the first key event reaches the line edit
 // that holds the window's focus, "typed" the moment it has landed there; the
 // probe then ends the event loop, so that peak memory and CPU time cover
-// exactly the way to the first key.
+// the way to the first key. The loop still finishes what it was doing, and
+// that can be milliseconds of further events (a repaint, the next key); the
+// line "peak" gives, as its last field, the most memory held until "typed".
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -43,6 +45,21 @@ long residentKib()
         std::fclose(statm);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The most the process has held resident so far, in KiB: wait4's peak
+// counts the end of the run as well.
+long highWaterKib()
+{
+    long kib = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+                break;
+        std::fclose(status);
+    }
+    return kib;
 }
 
 void mark(const char *name, long long ns, int detail = -1)
@@ -86,6 +103,7 @@ public:
                     // The text shows that the key landed in the box.
                     QTimer::singleShot(0, qApp, [edit] {
                         mark("typed", nowNs(), int(edit->text().size()));
+                        std::fprintf(stderr, "startup-probe peak %lld -1 %ld\n", nowNs(), highWaterKib());
                         QCoreApplication::exit(0);
                     });
                 }

@@ -77,6 +77,9 @@ void write(std::FILE *stream, const QString &text)
 
 CommandLine readCommandLine(int argc, char **argv)
 {
+    // The start from the menu has nothing to answer and spares the parser.
+    if (argc <= 1)
+        return {};
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -16,7 +16,8 @@
 // termika.save   how a save went: replaced by rename, rewritten in place
 //                with or without backup, a cut rewrite undone or kept,
 //                leftovers removed
-// termika.start  the start: the toolkit's German texts
+// termika.start  the start: the toolkit's German texts; the module for the
+//                boxes under GNOME
 // termika.bus    the session bus: a run that cannot offer itself there,
 //                so that a second start says the file is open instead
 //                of bringing this window up

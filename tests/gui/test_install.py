@@ -29,7 +29,9 @@ DESKTOP = "share/applications/%s.desktop" % APP_ID
 ICON = "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID
 METAINFO = "share/metainfo/%s.metainfo.xml" % APP_ID
 MANUAL = "share/man/man1/termika.1.gz"
-FILES = ["bin/termika", DESKTOP, ICON, METAINFO, MANUAL, "share/doc/termika/copyright",
+# Loaded under Wayland from the program's own directory (desktop/CMakeLists.txt).
+BOXES_MODULE = "lib/termika/modules/libtermika_gtk_shell.so"
+FILES = ["bin/termika", BOXES_MODULE, DESKTOP, ICON, METAINFO, MANUAL, "share/doc/termika/copyright",
          "share/doc/termika/changelog.gz"]
 
 DEPENDS = ["qt6-translations-l10n", "fonts-liberation2", "qt6-wayland", "libqt6widgets6", "libqt6gui6",
