@@ -18,9 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 const char *const DataFileName = "a:begriffe.txt";
@@ -82,36 +80,6 @@ QString linkEndNow()
     }
 }
 
-// A share's client answers from caches of its own what another machine
-// may have changed meanwhile: sshfs keeps a file's size for 20 s, and the
-// kernel reads no byte beyond the size it was told, so that a record the
-// other machine appended is not seen. A direct read asks the server for
-// the bytes themselves. Local disks keep their reads as they are.
-void readPastCaches(int fd)
-{
-    constexpr long Smb2Magic = 0xfe534d42; // not in every kernel's headers
-    struct statfs fs = {};
-    if (::fstatfs(fd, &fs) != 0)
-        return;
-    switch (static_cast<long>(fs.f_type)) {
-    case FUSE_SUPER_MAGIC:
-    case NFS_SUPER_MAGIC:
-    case SMB_SUPER_MAGIC:
-    case CIFS_SUPER_MAGIC:
-    case Smb2Magic:
-    case CODA_SUPER_MAGIC:
-    case AFS_SUPER_MAGIC:
-    case V9FS_MAGIC:
-        break;
-    default:
-        return;
-    }
-    // Where the file system has no direct reads, the cached ones stay.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags | O_DIRECT);
-}
-
 // The file as the path shows it now; errno tells why there is none.
 FileState stateNow()
 {
@@ -129,14 +97,13 @@ FileState stateNow()
     state.inode = st.st_ino;
     state.size = st.st_size;
     state.modified = st.st_mtim;
-    readPastCaches(fd);
+    // Another machine's change is compared too, as far as the share lets
+    // it be read.
+    rt::readPastCaches(fd);
     // In small pieces: the start's memory is the file's size, not the cap.
-    // Aligned, as some file systems want for a direct read.
     alignas(4096) char chunk[4096];
     while (state.bytes.size() <= ComparedBytes) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = rt::readSome(fd, chunk, sizeof chunk);
         if (n <= 0)
             break;
         state.bytes.append(chunk, n);

@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace rt {
@@ -35,6 +37,48 @@ bool isBlank(int c)
 }
 
 } // namespace
+
+void readPastCaches(int fd)
+{
+    constexpr long Smb2Magic = 0xfe534d42; // not in every kernel's headers
+    struct statfs fs = {};
+    if (::fstatfs(fd, &fs) != 0)
+        return;
+    switch (static_cast<long>(fs.f_type)) {
+    case FUSE_SUPER_MAGIC:
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case Smb2Magic:
+    case CODA_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case V9FS_MAGIC:
+        break;
+    default:
+        return;
+    }
+    // Where the file system has no direct reads, the cached ones stay.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_DIRECT);
+}
+
+ssize_t readSome(int fd, void *buffer, size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0)
+            return n;
+        const int e = errno;
+        if (e == EINTR)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (e != EINVAL || flags < 0 || !(flags & O_DIRECT) || ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) != 0) {
+            errno = e;
+            return n;
+        }
+    }
+}
 
 InputFile::InputFile(const QString &path, FileOwner owner)
 {
@@ -78,10 +122,7 @@ void InputFile::fill()
     m_pos = 0;
     const qsizetype old = m_buffer.size();
     m_buffer.resize(old + ChunkSize);
-    ssize_t n;
-    do {
-        n = ::read(m_fd, m_buffer.data() + old, ChunkSize);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = readSome(m_fd, m_buffer.data() + old, ChunkSize);
     if (n < 0) {
         m_buffer.resize(old);
         raiseErrno();

@@ -109,10 +109,15 @@ def second_machine_saves_within_the_cache(binary):
         share.check_files(THREE + [IGEL])
         check_copy(a, [])
         check_copy(b, [])
-        if asked >= ATTRIBUTE_CACHE:
-            # Past the cache every mount reads the file anew.
-            raise Skip("the second save came %.1f s after the load, beyond sshfs's attribute cache of %d s: on a "
-                       "machine this busy the row does not show what it is for" % (asked, ATTRIBUTE_CACHE))
+        beyond_the_cache(asked, "save")
+
+
+def beyond_the_cache(seconds, what):
+    if seconds >= ATTRIBUTE_CACHE:
+        # Past the cache every mount reads the file anew.
+        raise Skip("the second machine's %s came %.1f s after it had seen the file, beyond sshfs's attribute cache "
+                   "of %d s: on a machine this busy the row does not show what it is for"
+                   % (what, seconds, ATTRIBUTE_CACHE))
 
 
 saves = table([
