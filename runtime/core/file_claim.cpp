@@ -201,8 +201,6 @@ FileClaim::FileClaim(const QString &realPath)
 FileClaim::~FileClaim()
 {
     release();
-    if (m_dataFd >= 0)
-        ::close(m_dataFd);
 }
 
 FileClaim::Result FileClaim::take()
@@ -405,7 +403,7 @@ void FileClaim::readHolder()
 
 void FileClaim::dropLocks()
 {
-    for (int *fd : {&m_dataFd, &m_lockFd}) {
+    for (int *fd : {&m_lockFd, &m_dataFd}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -414,6 +412,9 @@ void FileClaim::dropLocks()
 
 void FileClaim::release()
 {
+    // The data file's lock last: until the lock file is settled, no start
+    // of this machine gets past it.
+    const auto dropDataLock = qScopeGuard([this] { dropLocks(); });
     if (m_lockFd < 0)
         return;
     const std::optional<ClaimHolder> line = lineInLockFile();
@@ -434,8 +435,6 @@ void FileClaim::release()
         qCDebug(lcClaim) << "lock file left to the runs still there:" << m_lockPath << "line emptied" << emptied;
     }
     m_own = ClaimHolder();
-    ::close(m_lockFd);
-    m_lockFd = -1;
 }
 
 } // namespace rt

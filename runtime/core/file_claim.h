@@ -101,7 +101,8 @@ public:
     // At the run's end: removes the lock file while it still holds this
     // run's line (or, for a --trotzdem run, none) and no other run of the
     // file is there, so that nobody takes a lock on a name that is going
-    // away; otherwise empties this run's line and leaves the file.
+    // away; otherwise empties this run's line and leaves the file. Then lets
+    // go of the data file.
     void release();
 
 private:
