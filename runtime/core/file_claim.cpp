@@ -354,6 +354,7 @@ void FileClaim::writeOwnLine()
     // which sees no lock of ours. A cut line names nobody, and the lock
     // keeps out this machine's starts meanwhile.
     m_own = thisRun();
+    m_refreshing = true;
     const QByteArray line = holderLine(m_own);
     if (::ftruncate(m_lockFd, 0) == 0) {
         const bool written = ::pwrite(m_lockFd, line.constData(), size_t(line.size()), 0) == line.size();
@@ -363,13 +364,13 @@ void FileClaim::writeOwnLine()
 
 bool FileClaim::refresh()
 {
-    if (m_lockFd < 0 || !m_own.known)
+    if (m_lockFd < 0 || !m_refreshing)
         return false;
     const std::optional<ClaimHolder> line = lineInLockFile();
     if (!line || !m_own.sameRun(*line)) {
         qCWarning(lcClaim) << "the lock file" << m_lockPath << "no longer holds this run's line"
                            << (line ? line->host : QString()) << "; it is no longer written";
-        m_own = ClaimHolder();
+        m_refreshing = false;
         return false;
     }
     // The same file and the same length: the line is never missing for a
@@ -435,6 +436,7 @@ void FileClaim::release()
         qCDebug(lcClaim) << "lock file left to the runs still there:" << m_lockPath << "line emptied" << emptied;
     }
     m_own = ClaimHolder();
+    m_refreshing = false;
 }
 
 } // namespace rt

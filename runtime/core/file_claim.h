@@ -122,7 +122,9 @@ private:
     int m_dataFd = -1;
     int m_lockFd = -1;
     ClaimHolder m_holder;
+    // The line this run wrote, and whether it still stands to be refreshed.
     ClaimHolder m_own;
+    bool m_refreshing = false;
 };
 
 } // namespace rt

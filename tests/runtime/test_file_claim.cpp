@@ -237,36 +237,34 @@ void TestFileClaim::otherMachinesLine()
     plantLock(dir, planted);
     const FileId before = idOf(dir.filePath(Lock));
 
-    {
-        rt::FileClaim claim(dataPath());
-        const Result result = claim.take();
-        if (!refused) {
-            QCOMPARE(result, Result::Held);
-            QCOMPARE(lineOf(dir).pid, qint64(::getpid()));
-            QVERIFY(lineOf(dir).onThisMachineAsMe());
-            claim.release();
-            QVERIFY(!dir.exists(Lock));
-            return;
-        }
-        QCOMPARE(result, Result::Refused);
-        // Named from its line, and nothing of ours written over it.
-        const rt::ClaimHolder &holder = claim.holder();
-        QVERIFY(holder.known);
-        QVERIFY(!holder.anyway);
-        QCOMPARE(holder.pid, qint64(4242));
-        QCOMPARE(holder.uid, uid);
-        QCOMPARE(holder.host, OtherHost);
-        QCOMPARE(holder.since.toSecsSinceEpoch(), since);
-        QCOMPARE(holder.alive.toSecsSinceEpoch(), fiveFields ? now() - aliveAgo : since);
-        QCOMPARE(dir.read(Lock), planted);
-        QVERIFY(idOf(dir.filePath(Lock)) == before);
-        QCOMPARE(dir.read(Data), Glossary);
+    rt::FileClaim claim(dataPath());
+    const Result result = claim.take();
+    if (!refused) {
+        QCOMPARE(result, Result::Held);
+        QCOMPARE(lineOf(dir).pid, qint64(::getpid()));
+        QVERIFY(lineOf(dir).onThisMachineAsMe());
+        claim.release();
+        QVERIFY(!dir.exists(Lock));
+        return;
     }
-    // Once that machine falls silent, the next start has the file: the
-    // refused one kept no lock of its own.
+    QCOMPARE(result, Result::Refused);
+    // Named from its line, and nothing of ours written over it.
+    const rt::ClaimHolder &holder = claim.holder();
+    QVERIFY(holder.known);
+    QVERIFY(!holder.anyway);
+    QCOMPARE(holder.pid, qint64(4242));
+    QCOMPARE(holder.uid, uid);
+    QCOMPARE(holder.host, OtherHost);
+    QCOMPARE(holder.since.toSecsSinceEpoch(), since);
+    QCOMPARE(holder.alive.toSecsSinceEpoch(), fiveFields ? now() - aliveAgo : since);
+    QCOMPARE(dir.read(Lock), planted);
+    QVERIFY(idOf(dir.filePath(Lock)) == before);
+    QCOMPARE(dir.read(Data), Glossary);
+
+    // Once that machine falls silent, the start's second claim has the
+    // file: the refused one kept no lock of its own.
     plantLock(dir, line(4242, uid, now() - 7200, OtherHost, now() - 600));
-    rt::FileClaim again(dataPath());
-    QCOMPARE(again.take(), Result::Held);
+    QCOMPARE(claim.take(), Result::Held);
     QCOMPARE(lineOf(dir).pid, qint64(::getpid()));
 }
 
