@@ -419,11 +419,11 @@ void FileClaim::release()
     if (m_lockFd < 0)
         return;
     const std::optional<ClaimHolder> line = lineInLockFile();
-    // A --trotzdem run wrote no line; it may remove the file only where no
-    // line stands in it, or that of a run of this machine, gone since no
-    // lock of its editor is left.
-    const bool nothingOfOthers =
-        m_own.known ? line && m_own.sameRun(*line) : !line || (line->known && line->onThisMachine());
+    // What may go with the file: this run's own line, none (a --trotzdem
+    // run writes none, and a full disk may have refused the editor's), or
+    // that of a run of this machine, gone since nobody else holds a lock.
+    // Another machine's line stays: its run may live, unseen by our locks.
+    const bool nothingOfOthers = !line || (line->known && line->onThisMachine());
     // Both bytes for this run alone: nobody else is there, and nobody can
     // take a lock on the name while it goes away.
     const bool alone = lockByte(m_lockFd, F_WRLCK, EditorByte) && lockByte(m_lockFd, F_WRLCK, PresenceByte);

@@ -98,11 +98,12 @@ public:
     // another's line (a machine that took this run for gone) or none.
     bool refresh();
 
-    // At the run's end: removes the lock file while it still holds this
-    // run's line (or, for a --trotzdem run, none) and no other run of the
-    // file is there, so that nobody takes a lock on a name that is going
-    // away; otherwise empties this run's line and leaves the file. Then lets
-    // go of the data file.
+    // At the run's end: removes the lock file while no other run of the
+    // file is there and it holds no line of another machine's (this run's
+    // own, none, or that of a run of this machine that is gone), still
+    // locked, so that nobody takes a lock on a name that is going away;
+    // otherwise empties this run's line and leaves the file. Then lets go
+    // of the data file.
     void release();
 
 private:
