@@ -125,6 +125,14 @@ def editor_opens_and_ends(s):
     end_unchanged(s, proc)
 
 
+def side_by_side(s):
+    """The glossary, its editor and a --trotzdem window beside it."""
+    glossary(s)
+    editor = s.start()
+    s.ready_without_box()
+    return editor, open_anyway(s)
+
+
 def nothing_left(s, records):
     check_equal(read(s.data_path), file_bytes(records), "begriffe.txt")
     check_equal(mode(s.data_path), oct(0o644), "mode of begriffe.txt")
@@ -181,18 +189,14 @@ def kills(first, second):
     while the --trotzdem window lives, or brings the editor up."""
     def run(binary):
         with HostileSession(binary) as s:
-            glossary(s)
-            editor = s.start()
-            s.ready_without_box()
-            anyway = open_anyway(s)
+            editor, anyway = side_by_side(s)
             runs = {"editor": editor, "anyway": anyway}
             kill(s, runs[first])
+            # A killed editor's line stays, of a run that is gone.
+            check_holder_line(s, editor)
             if first == "editor":
-                # Its line stays, of a run that is gone.
-                check_holder_line(s, editor)
                 refused(s, OPENED_ANYWAY)
             else:
-                check_holder_line(s, editor)
                 brought_up(s)
             other = runs["anyway" if first == "editor" else "editor"]
             if second == "killed":
@@ -206,10 +210,7 @@ def kills(first, second):
 
 def anyway_killed_after_the_editor_ended(binary):
     with HostileSession(binary) as s:
-        glossary(s)
-        editor = s.start()
-        s.ready_without_box()
-        anyway = open_anyway(s)
+        editor, anyway = side_by_side(s)
         end_unchanged(s, editor)
         kill(s, anyway)
         check_equal(lock_file(s)[:2], (b"", oct(0o600)), "the lock file the killed window left")
