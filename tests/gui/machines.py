@@ -29,7 +29,7 @@ import shutil
 import subprocess
 
 from hostile import VICTIM_GID, VICTIM_UID, HostileSession, User, make_dir
-from termika_gui import GuiTestFailure, Skip, needs_root, wait_for
+from termika_gui import GuiTestFailure, Skip, check, needs_root, wait_for
 
 SSHD = "/usr/sbin/sshd"
 PORT = 2222
@@ -177,3 +177,12 @@ class MachinesSession(HostileSession):
         for proc in self.runs:
             self._stop(proc)
         super().close()
+
+
+def fields(line):
+    """A lock line's fields: pid, uid, start seconds, host, alive seconds
+    (the start where a line has only the first four)."""
+    parts = line.decode("latin-1").split()
+    check(len(parts) in (4, 5), "not a lock line: %r" % (line,))
+    pid, uid, start = int(parts[0]), int(parts[1]), int(parts[2])
+    return pid, uid, start, parts[3], int(parts[4]) if len(parts) == 5 else start

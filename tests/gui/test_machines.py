@@ -5,8 +5,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """One glossary on a network share, mounted on two machines (machines.py):
-the second machine's save soon after the first's is asked about, within
-the share's attribute cache.
+the first machine's run holds it and the second's start is refused with a
+box that names user, machine, time and the holder's last sign of life, or
+opens with --trotzdem; the holder's lock line is refreshed in place and
+never overwritten while it lives, and a killed holder keeps nobody out
+once its line is stale; the second machine's save soon after the first's
+is asked about, within the share's attribute cache.
 
 Each row checks every file of the share byte for byte and by mode, the
 state directories, what the victim was shown, and that nothing else of the
@@ -15,14 +19,18 @@ victim's was touched.
 Usage: test_machines.py PROGRAM RUN
 """
 
+import datetime
 import os
+import pwd
+import re
+import signal
 import sys
 import time
 
-from hostile import (CHANGED_QUESTION, VICTIM_GID, VICTIM_UID, check_equal, check_untouched, entries,
-                     make_dir, mode, put, read, run_main, snapshot, table)
-from machines import MachinesSession
-from termika_gui import Skip, file_bytes
+from hostile import (ALREADY_OPEN, CHANGED_QUESTION, LOCK, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, check,
+                     check_equal, check_untouched, entries, make_dir, mode, put, read, run_main, snapshot, table)
+from machines import MachinesSession, fields
+from termika_gui import Skip, file_bytes, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -38,6 +46,8 @@ REFRESH = {"TERMIKA_LOCK_REFRESH_MS": "200"}
 # How long sshfs answers for a file's attributes from its own cache, in
 # seconds (its cache_timeout).
 ATTRIBUTE_CACHE = 20
+# The age at which a lock line no longer keeps anyone out, in seconds.
+FRESH_LIMIT = 120
 
 
 class Share:
@@ -47,6 +57,7 @@ class Share:
     def __init__(self, s):
         self.s = s
         self.path = os.path.join(s.folder, "begriffe.txt")
+        self.lock = os.path.join(s.folder, LOCK)
         put(self.path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
         put(os.path.join(s.folder, "notizen.txt"), NOTES, VICTIM_UID, VICTIM_GID, 0o644)
         self.others = [os.path.join(s.folder, "notizen.txt")]
@@ -65,6 +76,9 @@ class Share:
                     "files in the share")
         check_untouched(self.before, self.others, "the victim's other files")
 
+    def line(self):
+        return fields(read(self.lock))
+
 
 def copies(machine):
     """The copies of changes in a machine's state directory."""
@@ -75,6 +89,144 @@ def check_copy(machine, records):
     found = copies(machine)
     check_equal([(read(p), mode(p)) for p in found], [(file_bytes(records), oct(0o600))] if records else [],
                 "the copies of changes on " + machine.host)
+
+
+def check_holder_box(shown, host, since):
+    """The box of a start refused because a run of the victim on host holds
+    the file since the time since."""
+    title, lines, buttons = shown
+    print("  the refused start said: %r" % (lines,))
+    check_equal((title, lines[0], lines[-1], buttons), ("Termika", ALREADY_OPEN, TROTZDEM_LINE, ["OK"]),
+                "the box of the refused start")
+    # For a holder on another machine, when it last showed a sign of life.
+    check_equal(len(lines), 4, "lines of the box")
+    alive = re.fullmatch(r"Das Fenster dort hat sich zuletzt am (\d\d\.\d\d\.\d{4}, \d\d:\d\d:\d\d) Uhr gemeldet\. "
+                         r"Meldet es sich zwei Minuten lang nicht mehr, öffnet Termika die Datei wieder ohne diese "
+                         r"Meldung\.", lines[2])
+    check(alive, "the line on the holder's sign of life: %r" % (lines[2],))
+    last_sign = datetime.datetime.strptime(alive.group(1), "%d.%m.%Y, %H:%M:%S").replace(tzinfo=datetime.timezone.utc)
+    check(since - datetime.timedelta(seconds=1) <= last_sign <= now(),
+          "the holder's last sign of life %s is not within its run (%s)" % (last_sign, since))
+    match = re.fullmatch(r"Geöffnet hat sie (\S+) auf dem Rechner (\S+) am (\d\d\.\d\d\.\d{4}, \d\d:\d\d) Uhr\.",
+                         lines[1])
+    check(match, "the holder's line: %r" % (lines[1],))
+    check_equal(match.group(1, 2), (pwd.getpwuid(VICTIM_UID).pw_name, host), "user and machine of the holder")
+    shown_since = datetime.datetime.strptime(match.group(3), "%d.%m.%Y, %H:%M").replace(
+        tzinfo=datetime.timezone.utc)
+    check(since - datetime.timedelta(minutes=1) <= shown_since <= datetime.datetime.now(datetime.timezone.utc),
+          "the holder's start %s is not the holder's (%s)" % (shown_since, since))
+
+
+def refused(s, machine, host, since):
+    late = s.launch_on(machine, extra_env=REFRESH, settle=False)
+    check_holder_box(s.read_box(late), host, since)
+    s.answer(late, "Return")
+    check_equal(s.wait_exit(proc=late), 1, "exit status of the refused start")
+
+
+def now():
+    return datetime.datetime.now(datetime.timezone.utc)
+
+
+def holding(s, share, machine):
+    """Starts the holder on machine; returns its lock line's fields once it
+    has written them."""
+    since = now()
+    s.start_on(machine, extra_env=REFRESH)
+    s.ready_without_box()
+    line = share.line()
+    check_equal(line[:2] + line[3:4], (s.app.pid, VICTIM_UID, machine.host), "the holder's lock line")
+    return since, line
+
+
+def check_refreshed(share, line, inode):
+    """The lock line is still the holder's, in the same file, and newer."""
+    wait_for("a refresh of the holder's line", lambda: share.line()[4] > line[4], timeout=FRESH_LIMIT / 20)
+    check_equal(share.line()[:4], line[:4], "the holder's lock line")
+    check_equal(os.stat(share.lock).st_ino, inode, "the lock file's inode")
+
+
+def refused_naming_the_first_machine(binary):
+    with MachinesSession(binary) as s:
+        a, b = s.machines
+        share = Share(s)
+        since, line = holding(s, share, a)
+        inode = os.stat(share.lock).st_ino
+        refused(s, b, a.host, since)
+        check_refreshed(share, line, inode)
+        check_equal(entries(b.state), None, "the state directory of " + b.host)
+        share.check_files(THREE, LOCK)
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status")
+        share.check_files(THREE)
+
+
+def trotzdem_opens_beside_the_holder(binary):
+    with MachinesSession(binary) as s:
+        a, b = s.machines
+        share = Share(s)
+        since, line = holding(s, share, a)
+        first = s.app
+        inode = os.stat(share.lock).st_ino
+        s.start_on(b, args=["--trotzdem"], extra_env=REFRESH)
+        s.ready_without_box()
+        check_refreshed(share, line, inode)
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status on " + b.host)
+        check_refreshed(share, line, inode)
+        share.check_files(THREE, LOCK)
+        # Still the holder: a later start on the second machine is refused.
+        refused(s, b, a.host, since)
+        s.focus_run(first)
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status on " + a.host)
+        share.check_files(THREE)
+
+
+def age(s, share, seconds):
+    """Sets the lock line's sign of life back, in place, as the victim: as
+    if its holder had gone that long ago."""
+    pid, uid, start, host, alive = share.line()
+    old = b"%d %d %d %s %d\n" % (pid, uid, start, host.encode(), alive - seconds)
+    s.run_as(s.victim, ["/usr/bin/python3", "-c", "import os, sys\nfd = os.open(sys.argv[1], os.O_WRONLY)\n"
+                        "os.pwrite(fd, sys.argv[2].encode(), 0)\nos.ftruncate(fd, len(sys.argv[2]))",
+                        share.lock, old.decode()])
+    return old
+
+
+def killed_and_aged(s, share, a, b, since, line):
+    """Kills the holder on a: its line keeps b out while it is fresh, and
+    no longer once it is stale; b then holds the file."""
+    os.kill(s.app.pid, signal.SIGKILL)
+    s.wait_exit()
+    check_equal(share.line()[:4], line[:4], "the killed holder's line")
+    refused(s, b, a.host, since)
+    # Not waiting two minutes: the line is made older by hand.
+    stale = age(s, share, FRESH_LIMIT + 10)
+    s.start_on(b, extra_env=REFRESH)
+    s.ready_without_box()
+    check_equal(share.line()[:2] + share.line()[3:4], (s.app.pid, VICTIM_UID, b.host), "the new holder's line")
+    check(read(share.lock) != stale, "the stale line is still there")
+
+
+def killed_holder_let_in_once_stale(binary):
+    with MachinesSession(binary) as s:
+        a, b = s.machines
+        share = Share(s)
+        since, line = holding(s, share, a)
+        killed_and_aged(s, share, a, b, since, line)
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status on " + b.host)
+        share.check_files(THREE)
+        check_equal(entries(a.state), None, "the state directory of " + a.host)
+        check_equal(entries(b.state), None, "the state directory of " + b.host)
+
+
+holders = table([
+    ("refused_naming_the_first_machine", refused_naming_the_first_machine),
+    ("trotzdem_opens_beside_the_holder", trotzdem_opens_beside_the_holder),
+    ("killed_holder_let_in_once_stale", killed_holder_let_in_once_stale),
+])
 
 
 def second_machine_saves_within_the_cache(binary):
@@ -126,6 +278,7 @@ saves = table([
 
 
 RUNS = {
+    "holders": holders,
     "saves": saves,
 }
 
