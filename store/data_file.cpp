@@ -205,7 +205,8 @@ void readTable(const QString &path, RecordTable &table, rt::FileOwner owner)
     file.close();
 }
 
-bool writeTable(const QString &path, const RecordTable &table, rt::FileOwner owner, QByteArray *written = nullptr)
+bool writeTable(const QString &path, const RecordTable &table, rt::FileOwner owner, QByteArray *written = nullptr,
+                int *held = nullptr)
 {
     rt::OutputFile file(path, owner);
     const rt::Integer last = table.anzahl;
@@ -213,7 +214,7 @@ bool writeTable(const QString &path, const RecordTable &table, rt::FileOwner own
         file.writeField(table.daten(k).begriff.text());
         file.writeField(table.daten(k).erklaerung.text());
     }
-    const bool backedUp = file.close();
+    const bool backedUp = file.close(held);
     if (written)
         *written = file.contents();
     return backedUp;
@@ -226,9 +227,9 @@ void readOwnTable(const QString &path, RecordTable &table)
     readTable(path, table, rt::FileOwner::User);
 }
 
-void writeOwnTable(const QString &path, const RecordTable &table)
+void writeOwnTable(const QString &path, const RecordTable &table, int *held)
 {
-    writeTable(path, table, rt::FileOwner::User);
+    writeTable(path, table, rt::FileOwner::User, nullptr, held);
 }
 
 void readDataFile(RecordTable &table)

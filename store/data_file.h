@@ -32,9 +32,10 @@ bool writeDataFile(const RecordTable &table);
 
 // The same for the program's own files in the data file's format (the
 // recovery copy): only the user's own file is read, and it is written as
-// one of the program's own.
+// one of the program's own. Given held, the file is one its run holds
+// (rt::writeHeldOwnFile()): *held gets the descriptor that holds its lock.
 void readOwnTable(const QString &path, RecordTable &table);
-void writeOwnTable(const QString &path, const RecordTable &table);
+void writeOwnTable(const QString &path, const RecordTable &table, int *held = nullptr);
 
 // The data file's path: as the current directory holds it, or, once
 // fixDataFilePath() was called, the path it found then.

@@ -229,14 +229,15 @@ void frmTermika::daten_laden()
         const QString cutSave = cutRewriteMessage(takeCutRewriteFound());
         if (!cutSave.isEmpty())
             rt::showMessage(cutSave, rt::OkButton);
-        // Changes that a run killed before its end left unsaved.
-        if (recoveryCopyExists()) {
+        // Changes that a run killed before its end left unsaved: one ended
+        // run's copy, the newest; a later start offers the next.
+        if (offerRecoveryCopy()) {
             antwort = std::int16_t(rt::showMessage(restoreQuestionText(), rt::YesNoButtons));
             if (antwort == rt::AnswerYes) {
                 if (restoreRecoveryCopy() == rt::True)
                     return;
             } else {
-                removeRecoveryCopy();
+                removeOfferedRecoveryCopy();
             }
         }
         rememberDataFileState();

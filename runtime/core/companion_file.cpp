@@ -9,12 +9,17 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace rt {
@@ -138,6 +143,91 @@ QString stateFile(const QString &realPath, const QString &suffix)
 {
     return stateDirectory() + QLatin1Char('/') + QFileInfo(realPath).fileName() + QLatin1Char('-') + fileKey(realPath)
            + QLatin1Char('.') + suffix;
+}
+
+namespace {
+
+// The characters a run's host keeps in a file's name: nothing that a name
+// or a shell would read as more than a letter.
+bool plainHostCharacter(QChar c)
+{
+    return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('-') || c == QLatin1Char('_')
+           || c == QLatin1Char('.');
+}
+
+bool plainNumber(QStringView part)
+{
+    return !part.isEmpty() && part.size() <= 20
+           && std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
+}
+
+} // namespace
+
+QString runHost()
+{
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host) {
+        if (!plainHostCharacter(c))
+            c = QLatin1Char('_');
+    }
+    return host.isEmpty() ? QStringLiteral("_") : host;
+}
+
+QString runName()
+{
+    // A child that a fork made is a run of its own.
+    static pid_t named = 0;
+    static QString name;
+    if (named != ::getpid()) {
+        named = ::getpid();
+        name = runHost() + QLatin1Char('.') + QString::number(named) + QLatin1Char('.')
+               + QString::number(QDateTime::currentSecsSinceEpoch());
+    }
+    return name;
+}
+
+bool isRunName(QStringView name, QString *host)
+{
+    // The host may hold dots itself: the run is told by its last two parts.
+    const qsizetype second = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype first = second > 0 ? name.lastIndexOf(QLatin1Char('.'), second - 1) : -1;
+    if (first <= 0)
+        return false;
+    const QStringView hostPart = name.left(first);
+    if (!std::all_of(hostPart.begin(), hostPart.end(), plainHostCharacter)
+        || !plainNumber(name.mid(first + 1, second - first - 1)) || !plainNumber(name.mid(second + 1)))
+        return false;
+    if (host)
+        *host = hostPart.toString();
+    return true;
+}
+
+bool onLocalFileSystem(const QString &dir)
+{
+    struct statfs fs = {};
+    if (::statfs(encoded(dir).constData(), &fs) != 0)
+        return false;
+    // The file systems whose files other machines (or, for FUSE, other
+    // mounts) reach too, where a lock taken here need not be seen there.
+    static const unsigned long Shared[] = {
+        0x65735546, // FUSE (sshfs and every other FUSE share)
+        0x6969, // NFS
+        0x517b, // SMB
+        0xff534d42, // CIFS
+        0xfe534d42, // SMB2
+        0x73757245, // Coda
+        0x5346414f, // AFS
+        0x6b414653, // kAFS
+        0x00c36400, // Ceph
+        0x01021997, // 9P
+        0x7461636f, // OCFS2
+        0x01161970, // GFS2
+        0x47504653, // GPFS
+        0x564c, // NCP
+        0x0bd00bd0, // Lustre
+    };
+    const auto type = static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
+    return std::none_of(std::begin(Shared), std::end(Shared), [type](unsigned long t) { return t == type; });
 }
 
 bool prepareCompanionPlace(const QString &place)

@@ -63,4 +63,24 @@ bool prepareCompanionPlace(const QString &place);
 // 16 hex digits that tell one data file's real path from another's.
 QString fileKey(const QString &realPath);
 
+// The name that tells this run's files from every other run's, on any
+// machine: the host name (letters, digits, '-' and '_' kept, '.' too, any
+// other character as '_'), the process id and the second of the run's first
+// question for it, joined by dots ("rechner.4711.1767000000"). The same
+// for the whole run.
+QString runName();
+
+// True for a name that runName() could have given on some machine; its
+// host goes to *host.
+bool isRunName(QStringView name, QString *host = nullptr);
+
+// The host part that runName() gives this machine.
+QString runHost();
+
+// True when the directory lies on a file system of this machine's own
+// (not a network or FUSE file system): only there does every process that
+// can open a file see the locks on it. A directory that cannot be asked
+// counts as not local.
+bool onLocalFileSystem(const QString &dir);
+
 } // namespace rt

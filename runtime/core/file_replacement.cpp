@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace rt {
 
 namespace {
@@ -232,11 +234,24 @@ CutRewrite settleCutRewrite(const QString &target, const RewriteRecord &record)
 class Temporary
 {
 public:
-    explicit Temporary(const QString &target)
+    // Held: the file is locked from its making on (an OFD write lock on all
+    // of it), so that it is held by its run before and after it takes its
+    // name, and replaceTarget() keeps it open.
+    enum class Lock { None, Held };
+    explicit Temporary(const QString &target, Lock lock = Lock::None)
         : m_target(target)
+        , m_held(lock == Lock::Held)
     {
         const QFileInfo info(target);
         m_fd = createOwnTemporary(info.absolutePath(), temporaryPrefix(info.fileName()), &m_path);
+        if (m_fd >= 0 && m_held && !lockWhole(m_fd)) {
+            const int e = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            removeOwnFile(m_path);
+            m_path.clear();
+            errno = e;
+        }
     }
     ~Temporary()
     {
@@ -265,20 +280,31 @@ public:
         // with a temporary's owner and mode 0600.
         if (::fsync(m_fd) != 0)
             raiseErrno();
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            raiseErrno();
+        if (m_held) {
+            const int reader = holdForReading(m_fd, m_path);
+            if (reader < 0)
+                raiseErrno();
+            m_fd = reader;
+        } else {
+            const int fd = m_fd;
+            m_fd = -1;
+            if (::close(fd) != 0)
+                raiseErrno();
+        }
         if (::rename(encoded(m_path).constData(), encoded(m_target).constData()) != 0)
             raiseErrno();
         m_renamed = true;
         syncDirectory(QFileInfo(m_target).absolutePath());
     }
 
+    // The held file's descriptor, now the caller's to close.
+    int release() { return std::exchange(m_fd, -1); }
+
 private:
     QString m_target;
     QString m_path;
     int m_fd = -1;
+    bool m_held = false;
     bool m_renamed = false;
 };
 
@@ -352,17 +378,63 @@ bool replaceFileContents(const QString &target, const QByteArray &bytes)
     return true;
 }
 
-void writeOwnFileContents(const QString &path, const QByteArray &bytes, const struct timespec *modified)
+namespace {
+
+// Whatever else has the name stays: the program's own file is never written
+// over another's.
+void refuseOthersFile(const QString &path)
 {
     struct stat st = {};
     if (statName(path, &st) && !isOwnFile(st)) {
         errno = EEXIST;
         raiseErrno();
     }
+}
+
+} // namespace
+
+void writeOwnFileContents(const QString &path, const QByteArray &bytes, const struct timespec *modified)
+{
+    refuseOthersFile(path);
     Temporary temporary(path);
     if (temporary.fd() < 0)
         raiseErrno();
     temporary.replaceTarget(bytes, modified);
+}
+
+int writeHeldOwnFile(const QString &path, const QByteArray &bytes)
+{
+    refuseOthersFile(path);
+    Temporary temporary(path, Temporary::Lock::Held);
+    if (temporary.fd() < 0)
+        raiseErrno();
+    temporary.replaceTarget(bytes);
+    return temporary.release();
+}
+
+int holdForReading(int fd, const QString &path)
+{
+    // The write lock becomes a read lock on the same open file first, which
+    // the new descriptor's read lock can join: the file is held throughout.
+    const int reader = openOwnFile(path, O_RDONLY);
+    if (reader < 0)
+        return -1;
+    if (!lockWhole(fd, true) || !lockWhole(reader, true)) {
+        const int e = errno;
+        ::close(reader);
+        errno = e;
+        return -1;
+    }
+    ::close(fd);
+    return reader;
+}
+
+bool lockWhole(int fd, bool shared)
+{
+    struct flock lock = {};
+    lock.l_type = shared ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 CutRewrite removeLeftoversOfSaves(const QString &path, const QStringList &others)

@@ -50,6 +50,26 @@ bool replaceFileContents(const QString &target, const QByteArray &bytes);
 // time of last change.
 void writeOwnFileContents(const QString &path, const QByteArray &bytes, const struct timespec *modified = nullptr);
 
+// The same for a file that its run holds while it runs (a run's own
+// recovery copy): the temporary is write-locked (lockWhole()) from its making
+// on, and is held (holdForReading()) before it takes the name. The
+// descriptor that holds it; the caller closes it, which ends the hold, once
+// the file is removed or another has taken its name.
+int writeHeldOwnFile(const QString &path, const QByteArray &bytes);
+
+// Hands the write lock of the open file (the user's own, at path) to a new
+// descriptor that is open only for reading, as a read lock, and closes fd:
+// a file held open for writing would keep its file system from being made
+// read-only (a stick, a state directory on a disk of its own), while any
+// write lock that another run tries (lockWhole()) still meets the read lock.
+// The new descriptor, or -1 with errno set (fd then stays as it was).
+int holdForReading(int fd, const QString &path);
+
+// Takes an OFD write lock on all of the open file (shared: a read lock, for
+// a file open only for reading), without waiting; false (errno set) when
+// another open file holds a lock on it that stands against it.
+bool lockWhole(int fd, bool shared = false);
+
 // The prefix of the program's temporary files for a file of that name; a
 // temporary is the prefix and six characters.
 QString temporaryPrefix(const QString &fileName);

@@ -237,13 +237,16 @@ void OutputFile::writeField(const QString &field)
     m_contents += "\"\r\n";
 }
 
-bool OutputFile::close()
+bool OutputFile::close(int *held)
 {
     if (!m_open)
         raiseError(err::PathFileAccessError);
     m_open = false;
     if (m_owner == FileOwner::User) {
-        writeOwnFileContents(m_path, m_contents);
+        if (held)
+            *held = writeHeldOwnFile(m_path, m_contents);
+        else
+            writeOwnFileContents(m_path, m_contents);
         return true;
     }
     return replaceFileContents(m_path, m_contents);

@@ -83,8 +83,10 @@ public:
 
     void writeField(const QString &field);
     // False for a data file that was rewritten where it is without its old
-    // contents kept on disk (replaceFileContents()).
-    bool close();
+    // contents kept on disk (replaceFileContents()). Given held, one of the
+    // program's own files is written as a file its run holds
+    // (writeHeldOwnFile()), and *held gets the descriptor that holds it.
+    bool close(int *held = nullptr);
     // What the fields make, as close() writes it.
     const QByteArray &contents() const { return m_contents; }
 

@@ -19,7 +19,8 @@
 
 namespace {
 
-// The copy beside the data file, under the name the user sees.
+// The copy beside the data file, under the single name of the earlier
+// version's runs, which a start still offers.
 QString copyPath()
 {
     return QFileInfo(dataFilePath()).dir().filePath(QStringLiteral(".begriffe.txt.ungespeichert"));
@@ -35,7 +36,7 @@ QString damagedCopyFault(const QByteArray &bytes)
     kept.remove();
     if (!whole)
         return QStringLiteral("the damaged copy put aside is not the copy");
-    if (recoveryCopyExists())
+    if (offerRecoveryCopy())
         return QStringLiteral("a damaged copy is offered again");
     return QString();
 }
@@ -44,9 +45,11 @@ QString restoredRecordsFault(const RecordTable &restored)
 {
     if (!writeRecoveryCopy(restored))
         return QStringLiteral("the restored records give no copy");
+    if (QFileInfo::exists(copyPath()))
+        return QStringLiteral("the restored copy is left beside the run's own");
     RecordTable again;
     try {
-        readRecoveryCopy(again);
+        readOwnTable(ownRecoveryCopy(), again);
     } catch (const rt::RuntimeError &e) {
         return unexpected("reading the copy of restored records", e.number());
     }
@@ -55,8 +58,9 @@ QString restoredRecordsFault(const RecordTable &restored)
     const QString saved = dataFileRoundTripFault(restored);
     if (!saved.isEmpty())
         return saved;
+    const QString own = ownRecoveryCopy();
     removeRecoveryCopy();
-    if (recoveryCopyExists())
+    if (QFileInfo::exists(own) || offerRecoveryCopy())
         return QStringLiteral("a copy is left after an orderly end");
     return QString();
 }
@@ -69,7 +73,7 @@ QString restoringFault(const QByteArray &bytes)
     QFile::remove(dataFilePath());
     if (!putFile(copyPath(), bytes))
         return QStringLiteral("cannot write the input file");
-    if (!recoveryCopyExists())
+    if (!offerRecoveryCopy())
         return QStringLiteral("the copy is not found");
     if (!recoveryCopyTime().isValid())
         return QStringLiteral("the copy has no time to offer");

@@ -86,6 +86,29 @@ def file_bytes(records):
     return b"".join(record_bytes(t, e) for t, e in records)
 
 
+# A run's recovery copy: the copy's name beside the file or in the state
+# directory, a dot and the run's name (host, process id, start second).
+RUN_COPY = re.compile(r"\.ungespeichert\.[A-Za-z0-9._-]+\.[0-9]+\.[0-9]+$")
+
+
+def run_copies(folder):
+    """The paths of the runs' recovery copies in a folder, sorted by name;
+    none where the folder is missing."""
+    try:
+        names = sorted(os.listdir(folder))
+    except FileNotFoundError:
+        return []
+    return [os.path.join(folder, n) for n in names if RUN_COPY.search(n)]
+
+
+def run_copy(folder):
+    """The one run's copy in the folder; fails unless there is just one."""
+    copies = run_copies(folder)
+    if len(copies) != 1:
+        raise GuiTestFailure("one run's copy in %s expected, found %s" % (folder, [os.path.basename(c) for c in copies]))
+    return copies[0]
+
+
 def wait_for(what, probe, timeout=STEP_TIMEOUT, interval=0.05):
     """Polls probe() until it returns something true; fails after timeout."""
     deadline = time.monotonic() + timeout

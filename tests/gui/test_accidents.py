@@ -22,7 +22,7 @@ import stat
 import subprocess
 import sys
 
-from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
+from termika_gui import Session, check, check_equal, file_bytes, main, run_copy, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -30,7 +30,6 @@ THREE = [
     ("Maus", "kleines Nagetier"),
 ]
 IGEL = ("Igel", "stachliges Säugetier")
-COPY = ".begriffe.txt.ungespeichert"
 LOCK = ".begriffe.txt.lock"
 
 
@@ -144,7 +143,7 @@ def interrupted_run(binary, end, answer, restored):
         end(s)
         s.wait_exit()
         check_equal(s.data(), file_bytes(THREE), "begriffe.txt after the end by the signal")
-        check_equal(read(os.path.join(s.work, COPY)), file_bytes(THREE + [IGEL]), "the copy of the changes")
+        check_equal(read(run_copy(s.work)), file_bytes(THREE + [IGEL]), "the copy of the changes")
         # A temporary file of a save that the signal cut short.
         stray = os.path.join(s.work, ".begriffe.txt.termika-Ab12Cd")
         with open(stray, "wb") as f:
@@ -245,11 +244,11 @@ def read_only_directory(binary):
         os.chmod(s.work, 0o555)
         s.start()
         titles = [add_entry(s, *IGEL)]
-        state = sorted(os.listdir(os.path.join(s.state_home, "termika")))
-        check_equal([name.rsplit(".", 1)[1] for name in state], ["lock", "ungespeichert"],
-                    "lock and copy of the changes in the state directory")
-        check_equal(read(os.path.join(s.state_home, "termika", state[1])), file_bytes(THREE + [IGEL]),
-                    "the copy of the changes")
+        state = os.path.join(s.state_home, "termika")
+        copy = run_copy(state)
+        check_equal([name.endswith(".lock") for name in sorted(os.listdir(state)) if name != os.path.basename(copy)],
+                    [True], "the lock beside the copy of the changes in the state directory")
+        check_equal(read(copy), file_bytes(THREE + [IGEL]), "the copy of the changes")
         titles.append(end_with_save(s))
         check_equal(s.wait_exit(), 0, "Termika's exit status")
         check_equal(titles, ["Termika", "Sätze speichern"], "titles of the message boxes")

@@ -23,7 +23,7 @@ import expected_texts
 from hostile import (CHANGED_QUESTION, COPY, RESTORE_QUESTION, VICTIM_GID, VICTIM_UID, GuiTestFailure, HostileSession,
                      check, check_equal, entries, file_key, fill, is_restore_question, make_dir, mode, needs_root, put,
                      read, run_main, save_failure, table, taken_over, wait_for)
-from termika_gui import file_bytes
+from termika_gui import file_bytes, run_copies, run_copy
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -108,7 +108,7 @@ def copy_unwritable(how):
             check_equal(s.add_entry(*HASE), [taken_over("Hase")], "boxes after the second Erfassen")
             allow()
             check_equal(s.add_entry(*FUCHS), [taken_over("Fuchs")], "boxes once the copy can be written")
-            copy = state_file(s, "ungespeichert")
+            copy = run_copy(s.victim.state)
             check_equal(read(copy), file_bytes(THREE + [IGEL, HASE, FUCHS]), "the copy of the changes")
             check_equal(mode(copy), oct(0o600), "mode of the copy")
             refuse()
@@ -139,7 +139,7 @@ def crashed_with_copy(s):
     s.ready_without_box()
     s.add_entry(*IGEL)
     kill(s)
-    copy = os.path.join(s.work, COPY)
+    copy = run_copy(s.work)
     check_equal(read(copy), file_bytes(THREE + [IGEL]), "the copy the killed run left")
     return copy
 
@@ -407,7 +407,7 @@ def older_copy_beside(binary):
         s.answer(s.app, "Return")
         s.ready_without_box()
         s.add_entry(*HASE)
-        check_equal(read(state_file(s, "ungespeichert")), file_bytes(THREE + [IGEL, HASE]),
+        check_equal(read(run_copy(s.victim.state)), file_bytes(THREE + [IGEL, HASE]),
                     "the newer copy in the state directory")
         kill(s)
         os.chmod(s.work, 0o755)
@@ -417,6 +417,17 @@ def older_copy_beside(binary):
         s.end_with_save()
         check_equal(s.wait_exit(), 0, "exit status")
         check_equal(read(s.data_path), file_bytes(THREE + [IGEL, HASE]), "begriffe.txt")
+        # The first run's copy, which the killed second run could not remove
+        # from the closed folder, is an ended run's too: offered once more,
+        # removed only by its Nein.
+        check_equal([read(c) for c in run_copies(s.work)], [file_bytes(THREE + [IGEL])], "the first run's copy")
+        s.start()
+        check(is_restore_question(s.read_box()), "no restore question at the third start")
+        s.answer(s.app, "Escape")
+        s.ready_without_box()
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status")
+        check_equal(read(s.data_path), file_bytes(THREE + [IGEL, HASE]), "begriffe.txt at the end")
         check_equal(entries(s.work), ["begriffe.txt"], "files in the directory")
         # The killed second run's lock file stays where that run made it: no
         # later run locks there, and a lock nobody holds blocks no one.

@@ -26,7 +26,7 @@ from hostile import (ALREADY_OPEN, CO_GID, CO_UID, COPY, IS_ROOT, LOCK, SHARE_GI
                      VICTIM_UID, HostileSession, check, check_equal, check_untouched, entries, file_key,
                      is_restore_question, make_dir, mode, needs_root, own, put, read, run_main, snapshot, table,
                      taken_over)
-from termika_gui import file_bytes
+from termika_gui import file_bytes, run_copy
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -81,10 +81,10 @@ def planted_link(name, dangling):
             check_equal(s.add_entry(*IGEL), [taken_over("Igel")], "boxes after Erfassen")
             check_equal(os.readlink(planted), target, "the planted link")
             check_untouched(before, [docs], "the victim's documents")
-            if name == COPY:
-                copy = state_file(s, "ungespeichert")
-            else:
-                copy = os.path.join(s.work, COPY)
+            # The copy goes beside under its run's name, which the planted
+            # name of the earlier version's copy does not take.
+            copy = run_copy(s.work)
+            if name != COPY:
                 check(os.path.exists(state_file(s, "lock")), "no lock in the state directory")
                 check_equal(mode(state_file(s, "lock")), oct(0o600), "mode of the lock")
             check_equal(read(copy), file_bytes(THREE + [IGEL]), "the copy of the changes")
@@ -114,7 +114,7 @@ def planted_special(name, kind):
             s.start()
             s.ready_without_box()
             check_equal(s.add_entry(*IGEL), [taken_over("Igel")], "boxes after Erfassen")
-            copy = state_file(s, "ungespeichert") if name == COPY else os.path.join(s.work, COPY)
+            copy = run_copy(s.work)
             check_equal(read(copy), file_bytes(THREE + [IGEL]), "the copy of the changes")
             check_equal(mode(copy), oct(0o600), "mode of the copy")
             s.end_with_save()
@@ -212,7 +212,7 @@ def planted_copy(answer, restored):
             s.ready_without_box()
             check_equal(s.add_entry(*IGEL), [taken_over("Igel")], "boxes after Erfassen")
             check_untouched(before, [docs, planted], "the planted copy and the documents")
-            copy = state_file(s, "ungespeichert")
+            copy = run_copy(s.work)
             check_equal(read(copy), file_bytes(THREE + [IGEL]), "the victim's copy")
             check_equal(mode(copy), oct(0o600), "mode of the victim's copy")
             os.kill(s.app.pid, signal.SIGKILL)
@@ -231,7 +231,7 @@ def planted_copy(answer, restored):
             check_equal(read(s.data_path), file_bytes(THREE + [IGEL] if restored else THREE), "begriffe.txt")
             check_untouched(before, [docs, planted], "the planted copy and the documents at the end")
             check_equal(entries(s.work), sorted(["begriffe.txt", COPY]), "files in the directory")
-            check_equal(entries(s.victim.state), [], "files in the state directory")
+            check_equal(entries(s.victim.state) or [], [], "files in the state directory")
     return run
 
 
@@ -256,7 +256,7 @@ def private_companions(binary):
         s.start(umask=0)
         s.ready_without_box()
         s.add_entry(*IGEL)
-        for path in (state_file(s, "ungespeichert"), os.path.join(s.work, LOCK)):
+        for path in (run_copy(s.victim.state), os.path.join(s.work, LOCK)):
             check_equal((mode(path), os.stat(path).st_uid), (oct(0o600), VICTIM_UID), "mode and owner of " + path)
             result = s.run_as(co, ["sh", "-c", "cat %s >/dev/null 2>&1 && echo read || echo refused" % path])
             check_equal(result.strip(), "refused", "the co-user reading " + path)
@@ -352,7 +352,12 @@ def cleanup_at_start(binary):
                    os.path.join(s.victim.state, "." + os.path.basename(state_file(s, "neu")) + ".termika-Qr56St"),
                    os.path.join(s.victim.state, "." + os.path.basename(state_file(s, "alt")) + ".termika-Mn90Op"),
                    os.path.join(s.victim.state,
-                                "." + os.path.basename(state_file(s, "ungespeichert")) + ".termika-Uv78Wx")]
+                                "." + os.path.basename(state_file(s, "ungespeichert")) + ".termika-Uv78Wx"),
+                   # An ended run's copy that it was writing, beside and in
+                   # the state directory.
+                   os.path.join(s.work, ".begriffe.txt.ungespeichert.rechner.4711.1767000000.termika-Ef12Gh"),
+                   os.path.join(s.victim.state, "." + os.path.basename(state_file(s, "ungespeichert"))
+                                + ".pc.buero.4712.1767000001.termika-Ij34Kl")]
         for path in removed:
             put(path, b"halb", VICTIM_UID, VICTIM_GID, 0o600)
         kept = [os.path.join(s.work, name) for name in (".begriffe.txt.backup", ".begriffe.txt.sicher",

@@ -27,7 +27,7 @@ import sys
 from hostile import (ALREADY_OPEN, CHANGED_QUESTION, COPY, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID,
                      HostileSession, check, check_equal, check_untouched, entries, is_restore_question, make_dir, mode,
                      needs_root, put, read, run_main, snapshot, table)
-from termika_gui import file_bytes, wait_for
+from termika_gui import RUN_COPY, file_bytes, run_copies, run_copy, wait_for
 
 THREE = [
     ("Zebra", "gestreiftes Pferd Afrikas"),
@@ -93,7 +93,7 @@ def rewritten_in_place(how, answer):
                 s.wait_ready()
                 check(s.app.poll() is None, "Termika ended after Nein")
                 check_equal(read(s.data_path), file_bytes(THREE_CHANGED), "begriffe.txt after Nein")
-                check_equal(read(os.path.join(s.work, COPY)), file_bytes(THREE + [IGEL]), "the copy after Nein")
+                check_equal(read(run_copy(s.work)), file_bytes(THREE + [IGEL]), "the copy after Nein")
                 s.key("alt+e")
                 s.answer(s.app, "Escape")
                 check_equal(s.wait_exit(), 0, "exit status")
@@ -194,8 +194,7 @@ def link_planted_after_load(planter, dangling):
             check(not os.path.lexists(os.path.join(s.victim.home, ".bash_profile")), "a .bash_profile was made")
             check_equal(os.readlink(s.data_path), target, "the planted link")
             # The entries stay in the window and in the copy.
-            copies = [p for p in (os.path.join(s.work, COPY),) if os.path.exists(p)] + [
-                os.path.join(s.victim.state, n) for n in entries(s.victim.state) or [] if n.endswith(".ungespeichert")]
+            copies = run_copies(s.work) + run_copies(s.victim.state)
             check_equal([read(p) for p in copies], [file_bytes(THREE + [IGEL])], "the copy of the changes")
             check_equal([mode(p) for p in copies], [oct(0o600)], "mode of the copy")
             if planter == "victim" and not dangling:
@@ -232,9 +231,7 @@ def copy_out_of_reach(binary):
         s.start()
         s.ready_without_box()
         check_equal(s.add_entry(*IGEL), [taken_over("Igel")], "boxes after Erfassen")
-        copies = [n for n in entries(s.victim.state) or [] if n.endswith(".ungespeichert")]
-        check_equal(len(copies), 1, "copies in the state directory")
-        copy = os.path.join(s.victim.state, copies[0])
+        copy = run_copy(s.victim.state)
         check_equal((read(copy), mode(copy), os.stat(copy).st_uid), (file_bytes(THREE + [IGEL]), oct(0o600),
                                                                      VICTIM_UID), "the copy in the state directory")
         check_equal(entries(s.work), sorted(["begriffe.txt", LOCK]), "files in the team folder")
@@ -371,7 +368,7 @@ def mounted_again(binary):
             check_equal(read(os.path.join(old, "begriffe.txt")), file_bytes(THREE), "begriffe.txt on the old mount")
             # Only what the run left there when the disk went: its lock file
             # and copy, which nobody sees any more.
-            check_equal(sorted(n for n in os.listdir(old) if n not in (COPY, LOCK)), ["begriffe.txt"],
+            check_equal(sorted(n for n in os.listdir(old) if n != LOCK and not RUN_COPY.search(n)), ["begriffe.txt"],
                         "files on the old mount")
         finally:
             os.close(old_mount)

@@ -123,7 +123,10 @@ void TestKilledSaves::killedSave()
         // A save that got as far as the rename made begriffe.txt newer than
         // the copy. The file system's clock ticks coarsely, so the times
         // are set apart by hand: an old file half an hour before the copy.
-        QVERIFY(setModified(dir.filePath(QStringLiteral(".begriffe.txt.ungespeichert")), copyWritten));
+        const QStringList copies =
+            QDir(dir.path()).entryList({QStringLiteral(".begriffe.txt.ungespeichert.*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(setModified(dir.filePath(copies.first()), copyWritten));
         if (!replaced)
             QVERIFY(setModified(dir.filePath(QStringLiteral("begriffe.txt")), copyWritten.addSecs(-1800)));
         const QString question = restoreQuestion(replaced).text;

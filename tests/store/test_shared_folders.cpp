@@ -87,6 +87,26 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The entries of a directory with every run's copy named as "<copy of a run>",
+// the run's name left out: a run's name holds its process id.
+QStringList entriesByKind(const QString &dir)
+{
+    QStringList named;
+    for (const QString &name : entries(dir))
+        named << (name.startsWith(Copy + QLatin1Char('.')) && !name.contains(QLatin1String(".termika-"))
+                      ? QStringLiteral("<copy of a run>")
+                      : name);
+    named.sort();
+    return named;
+}
+
+// The one copy that a run left in the directory.
+QString runCopyIn(const QString &dir)
+{
+    const QStringList copies = entries(dir).filter(Copy + QLatin1Char('.'));
+    return copies.size() == 1 ? dir + QLatin1Char('/') + copies.first() : QString();
+}
+
 QByteArray glossary(const QString &term)
 {
     return recordBytes(term, QStringLiteral("Erklärung"));
@@ -257,17 +277,18 @@ void TestSharedFolders::plantedInPlaceOfTheCopy()
         plantLink(copy, planted == QLatin1String("link") ? m_victimsOther : nowhere, CoUser);
     writeFile(m_shared + QLatin1Char('/') + FileName, glossary(QStringLiteral("Alt")), Victim, 0600);
 
-    // The co-user's name is no copy of the victim's: not offered, not
-    // removed, not written through; the victim's copy goes to the state
-    // directory and is the one found there.
-    const int result = runAs(Victim, false, m_shared, m_state, [] {
-        if (recoveryCopyExists())
+    // The co-user's file under the earlier version's name is no copy of the
+    // victim's: not offered, not removed, not written through; the victim's
+    // copy goes beside under its run's name, which nobody else can remove
+    // in a sticky folder.
+    const int result = runAs(Victim, false, m_shared, m_state, [this] {
+        if (offerRecoveryCopy())
             return 1;
-        removeRecoveryCopy();
-        if (!writeRecoveryCopy(tableOf(QStringLiteral("Meins"))) || !recoveryCopyExists())
+        removeOfferedRecoveryCopy();
+        if (!writeRecoveryCopy(tableOf(QStringLiteral("Meins"))) || !ownRecoveryCopy().startsWith(m_shared))
             return 2;
         RecordTable restored;
-        readRecoveryCopy(restored);
+        readOwnTable(ownRecoveryCopy(), restored);
         return restored.daten(1).begriff.text().startsWith(QLatin1String("Meins")) ? 0 : 3;
     });
     QCOMPARE(result, 0);
@@ -276,11 +297,10 @@ void TestSharedFolders::plantedInPlaceOfTheCopy()
     QVERIFY(QFileInfo(copy).isSymLink() == (planted != QLatin1String("file")));
     if (planted == QLatin1String("file"))
         QCOMPARE(readFile(copy), glossary(QStringLiteral("Fremd")));
-    const QStringList inState = entries(m_state + QStringLiteral("/termika"));
-    QCOMPARE(inState.size(), 1);
-    QVERIFY(inState.first().endsWith(QLatin1String(".ungespeichert")));
-    QCOMPARE(modeOf(m_state + QStringLiteral("/termika/") + inState.first()), 0600);
-    QCOMPARE(entries(m_shared), QStringList({Copy, FileName}));
+    QCOMPARE(entries(m_state + QStringLiteral("/termika")), QStringList());
+    QCOMPARE(modeOf(runCopyIn(m_shared)), 0600);
+    QCOMPARE(readFile(runCopyIn(m_shared)), glossary(QStringLiteral("Meins")));
+    QCOMPARE(entriesByKind(m_shared), QStringList({Copy, "<copy of a run>", FileName}));
 }
 
 void TestSharedFolders::plantedLockFileIsNoObstacle_data()
@@ -440,11 +460,10 @@ void TestSharedFolders::copyOutOfOthersReach()
     const int result =
         runAs(Victim, true, dir, m_state, [] { return writeRecoveryCopy(tableOf(QStringLiteral("Neu"))) ? 0 : 1; });
     QCOMPARE(result, 0);
-    QCOMPARE(entries(dir), beside ? QStringList({Copy, FileName}) : QStringList{FileName});
+    QCOMPARE(entriesByKind(dir), beside ? QStringList({"<copy of a run>", FileName}) : QStringList{FileName});
     const QStringList inState = entries(m_state + QStringLiteral("/termika"));
     QCOMPARE(inState.size(), beside ? 0 : 1);
-    const QString copy =
-        beside ? dir + QLatin1Char('/') + Copy : m_state + QStringLiteral("/termika/") + inState.value(0);
+    const QString copy = beside ? runCopyIn(dir) : m_state + QStringLiteral("/termika/") + inState.value(0);
     QCOMPARE(readFile(copy), glossary(QStringLiteral("Neu")));
     QCOMPARE(modeOf(copy), 0600);
 }
@@ -574,7 +593,7 @@ void TestSharedFolders::ownFilesArePrivate()
         },
         true);
     QCOMPARE(modeOf(dir + QLatin1Char('/') + Lock), 0600);
-    QCOMPARE(modeOf(dir + QLatin1Char('/') + Copy), 0600);
+    QCOMPARE(modeOf(runCopyIn(dir)), 0600);
     QCOMPARE(holder.wait(), 0);
     for (const QString &made :
          {QStringLiteral("privat/neu"), QStringLiteral("privat/neu/state"), QStringLiteral("privat/neu/state/termika")})

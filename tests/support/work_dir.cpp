@@ -5,10 +5,16 @@
 #include "work_dir.h"
 
 #include "codepage.h"
+#include "companion_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+QString ownCopyName()
+{
+    return QStringLiteral(".begriffe.txt.ungespeichert.") + rt::runName();
+}
 
 WorkDir::WorkDir()
     : m_previous(QDir::currentPath())

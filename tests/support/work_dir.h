@@ -31,6 +31,11 @@ private:
     QString m_previous;
 };
 
+// The name of this process's own recovery copy beside begriffe.txt: the
+// earlier version's single name and the run's (rt::runName()). A copy
+// planted under the single name stands for one that a killed run left.
+QString ownCopyName();
+
 // Sets a file's modification time; false when it cannot.
 bool setModified(const QString &path, const QDateTime &when);
 

@@ -9,7 +9,9 @@
 #include "window_fixture.h"
 
 #include "companion_file.h"
+#include "data_file.h"
 #include "own_files.h"
+#include "record_table.h"
 #include "recovery_copy.h"
 #include "scratch_disk.h"
 
@@ -22,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -88,7 +91,7 @@ private slots:
     void changedWhileTheRestoreQuestionIsOpen_data();
     void changedWhileTheRestoreQuestionIsOpen();
     void copyWithoutAPlace();
-    void newerCopyInTheStateDirectory();
+    void killedRunsOfferedNewestFirst();
     void cutRewriteAtTheStart_data();
     void cutRewriteAtTheStart();
     void saveWithoutABackup();
@@ -177,7 +180,7 @@ void TestOtherWriters::changedByAnotherProgram()
     QCOMPARE(f.w().isUnloaded(), !kept);
     QCOMPARE(f.fileBytes(), kept ? theirs : ours);
     QCOMPARE(f.w().geaendert, rt::True);
-    QCOMPARE(f.dir.exists(Copy), kept);
+    QCOMPARE(f.dir.exists(ownCopyName()), kept);
     if (kept) {
         // Asked again at the next end, and saved then.
         f.dialogs.clear();
@@ -238,7 +241,7 @@ void TestOtherWriters::copyWithoutAPlace()
     // place is a file): the user hears it at the first commit without a
     // copy, not at every one, and again only after a copy was written.
     WindowFixture f;
-    QVERIFY(QDir(f.dir.path()).mkdir(Copy));
+    QVERIFY(QDir(f.dir.path()).mkdir(ownCopyName()));
     const QString noState = f.dir.filePath(QStringLiteral("kein-ordner"));
     writeFile(noState, "x");
     qputenv("XDG_STATE_HOME", QFile::encodeName(noState));
@@ -251,19 +254,47 @@ void TestOtherWriters::copyWithoutAPlace()
     const QString taken = QStringLiteral("Datensatz zum Begriff %1 wurde übernommen!");
     QCOMPARE(commit(QStringLiteral("Eins")), QStringList({NoCopyWarning, taken.arg("Eins")}));
     QCOMPARE(commit(QStringLiteral("Zwei")), QStringList({taken.arg("Zwei")}));
-    QVERIFY(QDir(f.dir.path()).rmdir(Copy));
+    QVERIFY(QDir(f.dir.path()).rmdir(ownCopyName()));
     QCOMPARE(commit(QStringLiteral("Drei")), QStringList({taken.arg("Drei")}));
-    QVERIFY(f.dir.exists(Copy));
-    QVERIFY(QFile::remove(f.dir.filePath(Copy)));
-    QVERIFY(QDir(f.dir.path()).mkdir(Copy));
+    QVERIFY(f.dir.exists(ownCopyName()));
+    QVERIFY(QFile::remove(f.dir.filePath(ownCopyName())));
+    QVERIFY(QDir(f.dir.path()).mkdir(ownCopyName()));
     QCOMPARE(commit(QStringLiteral("Vier")), QStringList({NoCopyWarning, taken.arg("Vier")}));
 }
 
-void TestOtherWriters::newerCopyInTheStateDirectory()
+namespace {
+
+// A run in a process of its own that commits the records and is killed, as
+// far as its files go (it ends without its end): true when its copy went
+// where expected.
+bool killedRunCommits(const QList<QPair<QString, QString>> &records, const QString &where)
 {
-    // The first copy went beside the file; when the folder turned read-only,
-    // the next had to go to the state directory, and the older one beside
-    // could not be removed. The next start offers the newer.
+    const pid_t run = ::fork();
+    if (run == 0) {
+        fixDataFilePath();
+        RecordTable table;
+        readDataFile(table);
+        bool written = true;
+        for (const auto &record : records) {
+            table.anzahl += 1;
+            table.daten(table.anzahl).begriff = record.first;
+            table.daten(table.anzahl).erklaerung = record.second;
+            written = written && writeRecoveryCopy(table);
+        }
+        ::_exit(written && ownRecoveryCopy().startsWith(where + QLatin1Char('/')) ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(run, &status, 0) == run && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+void TestOtherWriters::killedRunsOfferedNewestFirst()
+{
+    // Two runs killed: the first left its copy beside the file; the folder
+    // was read-only for the second, whose copy went to the state directory.
+    // The next start offers the newer, the one after it the older, and none
+    // is removed unasked.
     WindowFixture f;
     QString why;
     const auto disk = ScratchDisk::tmpfs(f.dir.filePath(QStringLiteral("laufwerk")), "size=1m", &why);
@@ -271,22 +302,24 @@ void TestOtherWriters::newerCopyInTheStateDirectory()
         QSKIP(qPrintable(why));
     QVERIFY(disk->enter());
     writeFile(disk->filePath(QStringLiteral("begriffe.txt")), maus());
-    f.start(std::nullopt);
-    f.addEntry(QStringLiteral("Alt"), QStringLiteral("älter"));
-    QVERIFY(QFileInfo::exists(disk->filePath(Copy)));
+    QVERIFY(killedRunCommits({{QStringLiteral("Alt"), QStringLiteral("älter")}}, disk->path()));
     QVERIFY(disk->setReadOnly(true, &why));
-    f.addEntry(QStringLiteral("Neu"), QStringLiteral("neuer"));
-    const QString inState = rt::stateFile(rt::realFilePath(disk->filePath(QStringLiteral("begriffe.txt"))),
-                                          QStringLiteral("ungespeichert"));
-    QVERIFY(QFileInfo::exists(inState));
-    QVERIFY(QFileInfo::exists(disk->filePath(Copy)));
+    QVERIFY(killedRunCommits({{QStringLiteral("Neu"), QStringLiteral("neuer")}, {QStringLiteral("Neu2"), QString()}},
+                             rt::stateDirectory()));
     QVERIFY(disk->setReadOnly(false, &why));
+
+    f.dialogs.answer({rt::AnswerYes});
+    f.start(std::nullopt);
+    QCOMPARE(f.listTexts(), QStringList({"Maus                ", "Neu                 ", "Neu2                "}));
+    f.dialogs.answer({rt::AnswerCancel});
+    f.click(f.w().cmdEnde);
+    QVERIFY(f.w().isUnloaded());
 
     WindowFixture next;
     QVERIFY(QDir::setCurrent(disk->path()));
     next.dialogs.answer({rt::AnswerYes});
     next.start(std::nullopt);
-    QCOMPARE(next.listTexts(), QStringList({"Alt                 ", "Maus                ", "Neu                 "}));
+    QCOMPARE(next.listTexts(), QStringList({"Alt                 ", "Maus                "}));
 }
 
 void TestOtherWriters::cutRewriteAtTheStart_data()

@@ -66,7 +66,7 @@ void TestRecovery::copyAtConfirmation()
     QByteArray copyWhileConfirmed;
     f.dialogs.whileShown([&](const Shown &shown) {
         if (shown.text.contains(QLatin1String("wurde")))
-            copyWhileConfirmed = f.dir.read(Copy);
+            copyWhileConfirmed = f.dir.read(ownCopyName());
     });
     switch (change) {
     case Change::Add:
@@ -89,7 +89,7 @@ void TestRecovery::copyAtConfirmation()
     // The user reads "wurde übernommen" or "wurde gelöscht" only once the
     // copy holds the change.
     QCOMPARE(copyWhileConfirmed, fileOf(table));
-    QCOMPARE(f.dir.read(Copy), fileOf(table));
+    QCOMPARE(f.dir.read(ownCopyName()), fileOf(table));
     QCOMPARE(f.fileBytes(), threeRecordsFile());
 }
 
@@ -120,7 +120,7 @@ void TestRecovery::noCopyWithoutChange()
         f.type(f.w().txtBegriff, QStringLiteral("Haus"));
         f.type(f.w().txtErklaerung, QStringLiteral("Gebäude"));
     }
-    QVERIFY(!f.dir.exists(Copy));
+    QVERIFY(!f.dir.exists(ownCopyName()));
 }
 
 void TestRecovery::orderlyEndRemovesCopy_data()
@@ -141,7 +141,7 @@ void TestRecovery::orderlyEndRemovesCopy()
     WindowFixture f;
     f.start(threeRecordsFile());
     f.addEntry(QStringLiteral("Haus"), QStringLiteral("Gebäude"));
-    QVERIFY(f.dir.exists(Copy));
+    QVERIFY(f.dir.exists(ownCopyName()));
     f.dialogs.clear();
     f.dialogs.answer({answer});
     if (throughFrame)
@@ -150,7 +150,7 @@ void TestRecovery::orderlyEndRemovesCopy()
         f.click(f.w().cmdEnde);
     QCOMPARE(f.dialogs.texts(), QStringList({saveQuestion.text}));
     QVERIFY(f.w().isUnloaded());
-    QVERIFY(!f.dir.exists(Copy));
+    QVERIFY(!f.dir.exists(ownCopyName()));
     QCOMPARE(f.fileBytes(),
              saved ? fileOf(threeRecords() << QPair<QString, QString>{"Haus", "Gebäude"}) : threeRecordsFile());
 }

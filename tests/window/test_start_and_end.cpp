@@ -399,7 +399,7 @@ void TestStartAndEnd::failedSave()
     // No temporary file is left; the copy of the unsaved changes stays
     // while the window holds them.
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("begriffe")),
-             QStringList({".begriffe.txt.ungespeichert", "begriffe.txt"}));
+             QStringList({ownCopyName(), "begriffe.txt"}));
 
     // The user frees the disk and ends again: the question comes again and
     // the changes reach the file.
