@@ -161,14 +161,17 @@ class MachinesSession(HostileSession):
         to; waits for its window."""
         proc = self.launch_on(machine, args, extra_env)
         self.wait_main_window(proc)
-        return self.focus_run(proc)
+        self.app = proc
+        self.main_window = proc.main_window
+        return proc
 
     def focus_run(self, proc):
         """Makes proc the run that keys, boxes and the focus checks go to,
-        and brings its window up."""
+        and brings its window up, as a click on it would."""
         self.app = proc
         self.main_window = proc.main_window
-        self._run(["xdotool", "windowactivate", "--sync", self.main_window], check_rc=False)
+        self._run(["xdotool", "windowactivate", self.main_window], check_rc=False)
+        self.wait_ready()
         return proc
 
     def close(self):

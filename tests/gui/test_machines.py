@@ -10,7 +10,10 @@ box that names user, machine, time and the holder's last sign of life, or
 opens with --trotzdem; the holder's lock line is refreshed in place and
 never overwritten while it lives, and a killed holder keeps nobody out
 once its line is stale; the second machine's save soon after the first's
-is asked about, within the share's attribute cache.
+is asked about, within the share's attribute cache; each machine keeps its
+copy of the changes in its own state directory, none on the share, an
+orderly end leaves the other machine's copy, and a killed run's entry waits
+for its own machine's next start.
 
 Each row checks every file of the share byte for byte and by mode, the
 state directories, what the victim was shown, and that nothing else of the
@@ -28,7 +31,7 @@ import sys
 import time
 
 from hostile import (ALREADY_OPEN, CHANGED_QUESTION, LOCK, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, check,
-                     check_equal, check_untouched, entries, make_dir, mode, put, read, run_main, snapshot, table)
+                     check_equal, check_untouched, entries, is_restore_question, make_dir, mode, put, read, run_main, snapshot, table)
 from machines import MachinesSession, fields
 from termika_gui import Skip, file_bytes, wait_for
 
@@ -277,9 +280,80 @@ saves = table([
 ])
 
 
+def copies_in_each_machines_state_directory(binary):
+    # Each machine keeps its copy of the changes in its own state
+    # directory, none on the share; the first's orderly end leaves the
+    # second's copy, which its next start offers once its run was killed.
+    with MachinesSession(binary) as s:
+        a, b = s.machines
+        share = Share(s)
+        first = s.start_on(a, extra_env=REFRESH)
+        s.ready_without_box()
+        s.add_entry(*IGEL)
+        s.start_on(b, args=["--trotzdem"], extra_env=REFRESH)
+        s.ready_without_box()
+        s.add_entry(*DACHS)
+        check_copy(a, THREE + [IGEL])
+        check_copy(b, THREE + [DACHS])
+        share.check_files(THREE, LOCK)
+        second = s.app
+        s.focus_run(first)
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status on " + a.host)
+        check_copy(a, [])
+        check_copy(b, THREE + [DACHS])
+        os.kill(second.pid, signal.SIGKILL)
+        s.wait_exit(proc=second)
+        check_copy(b, THREE + [DACHS])
+        s.start_on(b, extra_env=REFRESH)
+        question = s.read_box()
+        check(is_restore_question(question), "not the restore question: %r" % (question,))
+        s.answer(s.app, "Escape")
+        s.ready_without_box()
+        check_copy(b, [])
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status on " + b.host)
+        share.check_files(THREE + [IGEL])
+        check_copy(a, [])
+
+
+def killed_machines_entry_in_its_own_copy(binary):
+    # The first machine's run is killed with a committed entry: the second
+    # machine, let in once the line is stale, is not offered it; the first
+    # machine's next start is.
+    with MachinesSession(binary) as s:
+        a, b = s.machines
+        share = Share(s)
+        since, line = holding(s, share, a)
+        s.add_entry(*IGEL)
+        check_copy(a, THREE + [IGEL])
+        killed_and_aged(s, share, a, b, since, line)
+        check_copy(b, [])
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status on " + b.host)
+        share.check_files(THREE)
+        check_copy(a, THREE + [IGEL])
+        s.start_on(a, extra_env=REFRESH)
+        question = s.read_box()
+        check(is_restore_question(question), "not the restore question: %r" % (question,))
+        s.answer(s.app, "Return")
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status")
+        share.check_files(THREE + [IGEL])
+        check_copy(a, [])
+        check_copy(b, [])
+
+
+copies_run = table([
+    ("in_each_machines_state_directory", copies_in_each_machines_state_directory),
+    ("killed_machines_entry_in_its_own_copy", killed_machines_entry_in_its_own_copy),
+])
+
+
 RUNS = {
     "holders": holders,
     "saves": saves,
+    "copies": copies_run,
 }
 
 if __name__ == "__main__":
