@@ -5,13 +5,13 @@
 #include "sequential_file.h"
 
 #include "codepage.h"
+#include "companion_file.h"
 #include "file_replacement.h"
 #include "own_files.h"
 #include "runtime_error.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -40,23 +40,14 @@ bool isBlank(int c)
 
 void readPastCaches(int fd)
 {
-    constexpr long Smb2Magic = 0xfe534d42; // not in every kernel's headers
-    struct statfs fs = {};
-    if (::fstatfs(fd, &fs) != 0)
+    // Asked of the open file itself, through its name in /proc; a file
+    // whose file system that name does not reach keeps its cached reads.
+    const QString self = QStringLiteral("/proc/self/fd/") + QString::number(fd);
+    struct statfs opened = {};
+    struct statfs named = {};
+    if (::fstatfs(fd, &opened) != 0 || ::statfs(encoded(self).constData(), &named) != 0 || named.f_type != opened.f_type
+        || onLocalFileSystem(self))
         return;
-    switch (static_cast<long>(fs.f_type)) {
-    case FUSE_SUPER_MAGIC:
-    case NFS_SUPER_MAGIC:
-    case SMB_SUPER_MAGIC:
-    case CIFS_SUPER_MAGIC:
-    case Smb2Magic:
-    case CODA_SUPER_MAGIC:
-    case AFS_SUPER_MAGIC:
-    case V9FS_MAGIC:
-        break;
-    default:
-        return;
-    }
     // Where the file system has no direct reads, the cached ones stay.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
