@@ -37,6 +37,7 @@ THREE = [
     ("Maus", "kleines Nagetier"),
 ]
 IGEL = ("Igel", "stachliges Säugetier")
+HASE = ("Hase", "Langohr")
 OPENED_ANYWAY = ("Termika", [ALREADY_OPEN, expected_texts.text("openedAnyway"), TROTZDEM_LINE], ["OK"])
 OTHER_HOST = "rechner-b"
 
@@ -141,10 +142,10 @@ def nothing_left(s, records):
 
 
 def editor_ends_while_anyway_edits(binary):
-    # The editor refreshes its line while it runs, ends in order while the
-    # --trotzdem window edits: its line goes, the lock file stays, and an
-    # ordinary start is refused; the --trotzdem window saves and ends, and
-    # nothing is left.
+    # The editor refreshes its line while it runs, ends in order after the
+    # --trotzdem window has committed an entry: its line goes, the lock file
+    # stays, and an ordinary start is refused; the --trotzdem window edits
+    # on, saves and ends, and nothing is left.
     with HostileSession(binary) as s:
         glossary(s)
         editor = s.start(extra_env={"TERMIKA_LOCK_REFRESH_MS": "300"})
@@ -158,15 +159,18 @@ def editor_ends_while_anyway_edits(binary):
         held = lock_file(s)
         anyway = open_anyway(s)
         check_equal(lock_file(s)[1:], held[1:], "the lock file beside the --trotzdem window")
+        focus(s, anyway)
+        s.add_entry(*IGEL)
         end_unchanged(s, editor)
         check_equal(lock_file(s), (b"", oct(0o600), inode), "the lock file after the editor's end")
         refused(s, OPENED_ANYWAY)
         check_equal(lock_file(s), (b"", oct(0o600), inode), "the lock file after the refused start")
+        check_equal(read(s.data_path), file_bytes(THREE), "begriffe.txt before the --trotzdem window's save")
         focus(s, anyway)
-        s.add_entry(*IGEL)
+        s.add_entry(*HASE)
         s.end_with_save()
         check_equal(s.wait_exit(), 0, "exit status of the --trotzdem window")
-        nothing_left(s, THREE + [IGEL])
+        nothing_left(s, THREE + [IGEL, HASE])
 
 
 def anyway_window_alone(binary):
