@@ -100,8 +100,9 @@ QStringList runFilesAt(const QString &place, RunFile kind)
     return found;
 }
 
-// Every place a copy of the user's may lie, wherever a run put it, under
-// the single name of the earlier version's runs.
+// The places of a copy under the earlier version's single name, beside the
+// file and in the state directory, wherever the last run could put it; a
+// run's copy is named after its place (<place>.<run>).
 QStringList placesToFind()
 {
     return rt::companionPlaces(realDataFilePath(), CopySuffix, rt::Places::ToFind);

@@ -139,7 +139,7 @@ def combinations(choices):
 def build_state(rec, streams, pick):
     """The tree a crash leaves: {path: ("dir", mode, uid, gid) or
     ("file", bytes, inode group, mode, uid, gid, index of the last kept
-    change of its bytes or -1)}."""
+    change of its bytes, or below 0 for one that was there, by its time)}."""
     kept = {}
     for s, ops in streams.items():
         k, partial = pick.get(s, (len(ops), None))
@@ -154,7 +154,7 @@ def build_state(rec, streams, pick):
             content = bytearray(base_data)
             ops, partial = kept.get(("f", node.id), ([], None))
             meta = (node.initial_mode, node.initial_uid, node.initial_gid)
-            changed[node.id] = max((op["index"] for op in ops), default=-1)
+            changed[node.id] = max((op["index"] for op in ops), default=node.untouched_change)
             for i, op in enumerate(ops):
                 if op["kind"] == "write":
                     if partial is not None and i == partial[0]:

@@ -98,6 +98,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 
 # The modules beside this script leave no compiled files in the source tree.
@@ -126,9 +127,10 @@ START = [("Apfel", "Kernobst mit Kerngehäuse"), ("Zebra", "gestreiftes Pferd")]
 # steps, the fault shim's settings); link, a second hard link to the file;
 # closed, a data directory that takes no new file; ordinary, the program
 # runs as nobody when the check runs as root; restore, the recorded run's
-# answer to the restore question (yes or no); refresh_ms, how often the
-# holder's lock line is written anew (TERMIKA_LOCK_REFRESH_MS); steps, what
-# the recorded run does.
+# answer to the restore question (yes or no); copies, copies that killed runs
+# left (name, records, age in seconds); refresh_ms, how often the holder's
+# lock line is written anew (TERMIKA_LOCK_REFRESH_MS); steps, what the
+# recorded run does.
 SEQUENCES = {
     "new_save": dict(doc="start, commit, change, save by rename (ordinary directory)",
                      steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
@@ -172,8 +174,20 @@ SEQUENCES = {
     "deep_state": dict(doc="the state directory three levels deep, made at the first commit",
                        closed=True, ordinary=True, state="deep", steps="add Haus|Gebäude;delete Zebra;save"),
     "copy_in_state_directory": dict(doc="save by rename while the copy lies in the state directory (another "
-                                        "user's file has its name beside begriffe.txt)",
+                                        "group may write the folder; another user's file has the earlier "
+                                        "version's copy name beside begriffe.txt)",
                                     planted=True, steps="add Haus|Gebäude;change Zebra|Tier mit Streifen;save"),
+    "restore_earlier_name": dict(doc="start with a copy under the earlier version's single name: Ja, commit (the "
+                                     "run's own copy, then the old one removed), save",
+                                 copies=[(".begriffe.txt.ungespeichert", START + [("Kiwi", "Beere")], 60)],
+                                 restore="yes", steps="add Haus|Gebäude;save"),
+    "restore_newest_of_two": dict(doc="two killed runs' copies: Ja to the newer, commit (the run's own copy, then "
+                                      "the newer removed), save; the older one stays for a later start",
+                                  copies=[(".begriffe.txt.ungespeichert.rechner.100.1767000000",
+                                           START + [("Kiwi", "Beere")], 120),
+                                          (".begriffe.txt.ungespeichert.pc.buero.200.1767000060",
+                                           START + [("Igel", "stachlig")], 60)],
+                                  restore="yes", steps="delete Zebra;save"),
     "copy_moves": dict(doc="a copy that moves between its places (the directory closed, then open again)",
                        ordinary=True,
                        steps="add Haus|Gebäude;datadir 555;add Kiwi|Beere;datadir 755;change Apfel|Baumfrucht;save"),
@@ -414,9 +428,21 @@ def prepare(tree, seq, shim):
         with open(planted, "xb") as f:
             f.write(b"x")
         os.chown(planted, DAEMON, DAEMON)
+        # A folder that another group may write keeps no copy of the user's.
+        os.chown(tree.data, tree.uid, DAEMON)
+        os.chmod(tree.data, 0o775)
     if seq.get("state") == "blocked":
         with open(os.path.join(tree.fs, "blocked"), "xb"):
             pass
+    for name, records, age in seq.get("copies", []):
+        # Copies that killed runs left, the older written age seconds ago.
+        copy = os.path.join(tree.data, name)
+        fd = os.open(copy, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        os.write(fd, table_bytes(records))
+        os.close(fd)
+        os.utime(copy, (time.time() - age,) * 2)
+        if tree.drop:
+            os.chown(copy, tree.uid, tree.gid)
     if seq.get("damaged_copy"):
         # A copy that ends between a term and its explanation.
         copy = os.path.join(tree.data, ".begriffe.txt.ungespeichert")

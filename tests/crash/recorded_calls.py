@@ -124,6 +124,9 @@ class Node:
         self.uid = uid
         self.gid = gid
         self.initial_mode, self.initial_uid, self.initial_gid = mode, uid, gid
+        # Where the run never changes the file's bytes: its place among the
+        # files that were there, in the order of their times (Recording).
+        self.untouched_change = -1
 
 
 class Recording:
@@ -171,9 +174,17 @@ class Recording:
                 return by_inode[st.st_ino]
             with open(p, "rb") as f:
                 node = self._new(Node("file", f.read(), stat.S_IMODE(st.st_mode), st.st_uid, st.st_gid))
+            self.nodes[node].initial_mtime = st.st_mtime_ns
             by_inode[st.st_ino] = node
             return node
-        return walk(path)
+        root = walk(path)
+        # The files that were there keep their order in time, before every
+        # change of the run: the newest has -1, the one before it -2 …, so
+        # that of two copies a run left the newer stays the newer.
+        files = sorted((n for n in self.nodes if n.kind == "file"), key=lambda n: n.initial_mtime, reverse=True)
+        for rank, n in enumerate(files):
+            n.untouched_change = -1 - rank
+        return root
 
     def _new(self, node):
         node.id = len(self.nodes)

@@ -42,6 +42,16 @@ def glossary(s):
     put(s.data_path, file_bytes(THREE), VICTIM_UID, VICTIM_GID, 0o644)
 
 
+def first_window(s, entry=None):
+    """The glossary and its first window, which takes the entry over."""
+    glossary(s)
+    proc = s.start()
+    s.ready_without_box()
+    if entry:
+        check_equal(s.add_entry(*entry), [taken_over(entry[0])], "boxes after Erfassen in the first window")
+    return proc
+
+
 def use(s, proc):
     """Makes proc's window the one the keys go to."""
     s.app = proc
@@ -91,10 +101,7 @@ def restore_and_save(s, what):
 def both_commit_one_killed(killed_one):
     def run(binary):
         with HostileSession(binary) as s:
-            glossary(s)
-            first = s.start()
-            s.ready_without_box()
-            check_equal(s.add_entry(*IGEL), [taken_over("Igel")], "boxes after Erfassen in the first window")
+            first = first_window(s, IGEL)
             second = second_window(s)
             check_equal(s.add_entry(*HASE), [taken_over("Hase")], "boxes after Erfassen in the second window")
             check_copies(s.work, [THREE + [IGEL], THREE + [HASE]], "the two windows' copies")
@@ -128,10 +135,7 @@ both_commit = table([
 
 def start_beside_a_living_window(binary):
     with HostileSession(binary) as s:
-        glossary(s)
-        first = s.start()
-        s.ready_without_box()
-        s.add_entry(*IGEL)
+        first = first_window(s, IGEL)
         (copy,) = check_copies(s.work, [THREE + [IGEL]], "the first window's copy")
         second = second_window(s)
         s.key("alt+e")
@@ -147,9 +151,7 @@ def start_beside_a_living_window(binary):
 
 def orderly_end_beside_a_trotzdem_window(binary):
     with HostileSession(binary) as s:
-        glossary(s)
-        first = s.start()
-        s.ready_without_box()
+        first = first_window(s)
         second = second_window(s)
         s.add_entry(*HASE)
         (copy,) = check_copies(s.work, [THREE + [HASE]], "the --trotzdem window's copy")
@@ -177,10 +179,7 @@ def two_killed_windows(binary):
     # Both are offered, one a start, the newest first; neither is removed
     # unasked.
     with HostileSession(binary) as s:
-        glossary(s)
-        first = s.start()
-        s.ready_without_box()
-        s.add_entry(*IGEL)
+        first = first_window(s, IGEL)
         second = second_window(s)
         s.add_entry(*HASE)
         kill(s, first)
