@@ -37,6 +37,7 @@ if $with_tests; then
                libwayland-dev libwayland-bin wayland-protocols pkg-config libglib2.0-bin)
     packages+=(python3-xlib)  # the X11 desktop's view of a launch: the startup messages on the root window
     packages+=(gnome-shell)  # GNOME's compositor for the Wayland tests
+    packages+=(openssh-server openssh-client sshfs)  # two machines on one share: sshd of the test's own, two sshfs mounts
     packages+=(bindfs)  # a FUSE folder (a passthrough), where the recovery copy goes to the state directory
 fi
 

@@ -48,7 +48,10 @@ int main(int argc, char *argv[])
     //    living run holds the file; that run is brought to the front, or,
     //    when it ended meanwhile (a start during its last save), the file
     //    is claimed again; otherwise the user is told who holds it and how
-    //    to open it anyway (--trotzdem, which skips the claim).
+    //    to open it anyway (--trotzdem). A run opened with --trotzdem claims
+    //    nothing: it only marks that it is there, so that every later start
+    //    is refused while it runs, and it is not on the session bus, where
+    //    the name belongs to the file's editor.
     // 3. Only under Held, when no other run can be in the middle of a save:
     //    the clean-up of what cut saves left. It alone settles a rewrite in
     //    place that was cut short, and keeps what it found and did.
@@ -57,7 +60,9 @@ int main(int argc, char *argv[])
     //    (frmTermika::daten_laden).
     fixDataFilePath();
     desktop::SingleInstance instance(dataFilePath());
-    if (!commandLine.anyway) {
+    if (commandLine.anyway) {
+        instance.openAnyway();
+    } else {
         rt::FileClaim::Result claimed = instance.claim();
         if (claimed == rt::FileClaim::Result::Refused) {
             if (instance.bringOtherRunToFront())

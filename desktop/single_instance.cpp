@@ -17,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -37,6 +38,14 @@ constexpr int CallTimeoutMs = 5000;
 // reach the bus, and how often it asks meanwhile.
 constexpr int AppearTimeoutMs = 3000;
 constexpr int AppearIntervalMs = 50;
+
+// How often the holder's line is written anew; tests make it shorter.
+int refreshIntervalMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TERMIKA_LOCK_REFRESH_MS", &ok);
+    return ok && ms > 0 ? ms : rt::HolderRefreshMs;
+}
 
 QDBusConnection bus()
 {
@@ -94,7 +103,21 @@ rt::FileClaim::Result SingleInstance::claim()
 {
     const rt::FileClaim::Result result = m_claim.take();
     m_held = result == rt::FileClaim::Result::Held;
+    if (m_held && !m_refresh) {
+        m_refresh = new QTimer(this);
+        m_refresh->setInterval(refreshIntervalMs());
+        connect(m_refresh, &QTimer::timeout, this, [this] {
+            if (!m_claim.refresh())
+                m_refresh->stop();
+        });
+        m_refresh->start();
+    }
     return result;
+}
+
+void SingleInstance::openAnyway()
+{
+    m_claim.markPresence();
 }
 
 void SingleInstance::setWindow(QWidget *window)
@@ -104,7 +127,7 @@ void SingleInstance::setWindow(QWidget *window)
 
 bool SingleInstance::bringOtherRunToFront()
 {
-    if (!bus().isConnected())
+    if (!bus().isConnected() || holder().anyway)
         return false;
     // Only a run of this user on this machine can be on this bus; for any
     // other holder one question is enough.

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class QTimer;
 class QWidget;
 
 namespace desktop {
@@ -37,8 +38,13 @@ class SingleInstance : public QObject, protected QDBusContext
 public:
     explicit SingleInstance(const QString &dataFile, QObject *parent = nullptr);
 
-    // Takes the file.
+    // Takes the file; while it holds it, its lock file's line is written
+    // anew every 30 s (TERMIKA_LOCK_REFRESH_MS), the sign of life that
+    // another machine sees.
     rt::FileClaim::Result claim();
+    // A run opened with --trotzdem edits beside the file's holder: it only
+    // marks that it is there, for later starts, and is not on the bus.
+    void openAnyway();
     // A run that holds the file offers itself on the bus; called in the
     // bus's own thread (BusThread), calls to Activate still arrive in the
     // program's.
@@ -52,6 +58,7 @@ public:
     // Asks the run that holds the file to come to the front; true when it
     // did. A run that started at the same moment may not be on the bus yet,
     // so a holder of this user on this machine is given a moment to appear.
+    // A window opened with --trotzdem is never asked.
     bool bringOtherRunToFront();
 
     // The application id with an element for the file; objectPath() is the
@@ -75,6 +82,7 @@ private:
     QString m_busKey;
     rt::FileClaim m_claim;
     QPointer<QWidget> m_window;
+    QTimer *m_refresh = nullptr;
     bool m_held = false;
 };
 

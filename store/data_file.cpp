@@ -97,12 +97,13 @@ FileState stateNow()
     state.inode = st.st_ino;
     state.size = st.st_size;
     state.modified = st.st_mtim;
+    // Another machine's change is compared too, as far as the share lets
+    // it be read.
+    rt::readPastCaches(fd);
     // In small pieces: the start's memory is the file's size, not the cap.
-    char chunk[4096];
+    alignas(4096) char chunk[4096];
     while (state.bytes.size() <= ComparedBytes) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = rt::readSome(fd, chunk, sizeof chunk);
         if (n <= 0)
             break;
         state.bytes.append(chunk, n);

@@ -21,13 +21,23 @@ void setUpProgram()
 
 QString alreadyOpenMessage(const rt::ClaimHolder &holder)
 {
+    const QLocale german(QLocale::German);
     QString text = QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
-    if (holder.known)
+    if (holder.anyway) {
+        text += QStringLiteral("\r\nDas andere Fenster wurde mit der Option --trotzdem gestartet.");
+    } else if (holder.known) {
         text += QStringLiteral("\r\nGeöffnet hat sie %1 auf dem Rechner %2 am %3 Uhr.")
                     .arg(holder.userName(), holder.host,
-                         QLocale(QLocale::German).toString(holder.since, QStringLiteral("dd.MM.yyyy, HH:mm")));
-    else
+                         german.toString(holder.since, QStringLiteral("dd.MM.yyyy, HH:mm")));
+        // Another machine's window is known to live only by its line, which
+        // it writes anew while it runs.
+        if (!holder.onThisMachine())
+            text += QStringLiteral("\r\nDas Fenster dort hat sich zuletzt am %1 Uhr gemeldet. Meldet es sich zwei "
+                                   "Minuten lang nicht mehr, öffnet Termika die Datei wieder ohne diese Meldung.")
+                        .arg(german.toString(holder.alive, QStringLiteral("dd.MM.yyyy, HH:mm:ss")));
+    } else {
         text += QStringLiteral("\r\nGeöffnet hat sie ein anderer Benutzer.");
+    }
     text += QStringLiteral("\r\nUm sie trotzdem zu öffnen, starten Sie Termika mit der Option --trotzdem; dann "
                            "können Änderungen des anderen Fensters verloren gehen.");
     return text;

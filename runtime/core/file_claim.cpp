@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -28,15 +29,43 @@ namespace {
 // A lock file that its holder removes between our open and our lock names
 // no file any more; a few tries find the one that stays.
 constexpr int LockFileTries = 5;
+// A run that is removing the lock file holds byte 1 for a moment.
+constexpr int PresenceRetryUs = 2000;
 constexpr qsizetype HolderLineMax = 512;
+// The byte the editor locks for writing, and the one that every run of the
+// file locks for reading while it runs.
+constexpr off_t EditorByte = 0;
+constexpr off_t PresenceByte = 1;
+
+struct flock lockOf(short type, off_t start, off_t length)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
 
 // True when taken; errno EAGAIN (or EACCES) when another holds it.
 bool lockWhole(int fd)
 {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
+    struct flock lock = lockOf(F_WRLCK, 0, 0);
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool lockByte(int fd, short type, off_t byte)
+{
+    struct flock lock = lockOf(type, byte, 1);
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// True when another open file holds a lock on that byte; our own locks on
+// this open file do not count.
+bool lockedByAnother(int fd, off_t byte)
+{
+    struct flock probe = lockOf(F_WRLCK, byte, 1);
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 bool heldByAnother(int error)
@@ -53,15 +82,10 @@ bool stillNamed(int fd, const QString &path)
            && opened.st_ino == named.st_ino;
 }
 
-// True when the open lock file belongs to that user and a lock is on it.
-bool writtenByItsHolder(int fd, uint uid)
+bool ownedBy(int fd, uint uid)
 {
     struct stat st = {};
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == uid_t(uid)
-           && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == uid_t(uid);
 }
 
 // The box names the machine on a line of its own making: a name with a
@@ -73,6 +97,35 @@ bool plainHostName(const QString &host)
            && std::all_of(host.begin(), host.end(), [](QChar c) { return c.isPrint() && !c.isSpace(); });
 }
 
+// The line at the start of an open lock file; nothing when it holds none.
+std::optional<ClaimHolder> lineAt(int fd)
+{
+    char buffer[HolderLineMax];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0)
+        return std::nullopt;
+    return parseHolderLine(QByteArray(buffer, int(n)));
+}
+
+// Reads a lock file's line by its name, only reading and without waiting: a
+// FIFO planted under the name must not hang a start. Calls check with the
+// open file and the line, which it may mark as not known; stops at the
+// first place for which it is true.
+template<typename Check>
+std::optional<ClaimHolder> firstLine(const QStringList &places, Check check)
+{
+    for (const QString &path : places) {
+        const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        std::optional<ClaimHolder> holder = lineAt(fd);
+        if (holder && check(fd, *holder))
+            return holder;
+    }
+    return std::nullopt;
+}
+
 ClaimHolder thisRun()
 {
     ClaimHolder run;
@@ -80,7 +133,10 @@ ClaimHolder thisRun()
     run.pid = qint64(::getpid());
     run.uid = uint(::geteuid());
     run.host = QSysInfo::machineHostName();
-    run.since = QDateTime::currentDateTime();
+    // Whole seconds, as the line holds them, so that the line read back
+    // names this very run.
+    run.since = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    run.alive = run.since;
     return run;
 }
 
@@ -89,12 +145,28 @@ ClaimHolder thisRun()
 QByteArray holderLine(const ClaimHolder &holder)
 {
     return QByteArray::number(holder.pid) + ' ' + QByteArray::number(holder.uid) + ' '
-           + QByteArray::number(holder.since.toSecsSinceEpoch()) + ' ' + holder.host.toUtf8() + '\n';
+           + QByteArray::number(holder.since.toSecsSinceEpoch()) + ' ' + holder.host.toUtf8() + ' '
+           + QByteArray::number(holder.alive.toSecsSinceEpoch()) + '\n';
+}
+
+bool ClaimHolder::onThisMachine() const
+{
+    return host == QSysInfo::machineHostName();
 }
 
 bool ClaimHolder::onThisMachineAsMe() const
 {
-    return known && uid == ::geteuid() && host == QSysInfo::machineHostName();
+    return known && uid == ::geteuid() && onThisMachine();
+}
+
+bool ClaimHolder::freshAt(const QDateTime &now) const
+{
+    return known && alive.isValid() && std::abs(alive.secsTo(now)) <= HolderFreshSeconds;
+}
+
+bool ClaimHolder::sameRun(const ClaimHolder &other) const
+{
+    return known && other.known && pid == other.pid && uid == other.uid && host == other.host && since == other.since;
 }
 
 QString ClaimHolder::userName() const
@@ -110,12 +182,14 @@ std::optional<ClaimHolder> parseHolderLine(const QByteArray &line)
     if (fields.size() < 4)
         return std::nullopt;
     ClaimHolder holder;
-    bool ok[3] = {};
+    bool ok[4] = {false, false, false, true};
     holder.pid = fields.at(0).toLongLong(&ok[0]);
     holder.uid = fields.at(1).toUInt(&ok[1]);
     holder.since = QDateTime::fromSecsSinceEpoch(fields.at(2).toLongLong(&ok[2]));
     holder.host = QString::fromUtf8(fields.at(3));
-    holder.known = ok[0] && ok[1] && ok[2] && holder.since.isValid() && plainHostName(holder.host);
+    holder.alive = fields.size() > 4 ? QDateTime::fromSecsSinceEpoch(fields.at(4).toLongLong(&ok[3])) : holder.since;
+    holder.known = std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && holder.since.isValid()
+                   && holder.alive.isValid() && plainHostName(holder.host);
     return holder;
 }
 
@@ -127,26 +201,57 @@ FileClaim::FileClaim(const QString &realPath)
 FileClaim::~FileClaim()
 {
     release();
-    if (m_dataFd >= 0)
-        ::close(m_dataFd);
 }
 
 FileClaim::Result FileClaim::take()
 {
+    m_lockPath.clear();
+    m_holder = ClaimHolder();
     const Lock data = lockDataFile();
-    const Lock file = data == Lock::Busy ? Lock::Impossible : lockLockFile();
+    const Lock file = data == Lock::Busy ? Lock::Impossible : lockLockFile(Part::Editor);
     if (data == Lock::Busy || file == Lock::Busy) {
+        dropLocks();
         readHolder();
         qCInfo(lcClaim) << "refused:" << m_realPath << (data == Lock::Busy ? "the file" : "its lock file") << "is held"
                         << m_holder.pid << m_holder.host;
+        return Result::Refused;
+    }
+    // Our locks keep out every run of this machine; one of another machine
+    // only its line, which must be read before ours stands in its place.
+    if (const std::optional<ClaimHolder> elsewhere = livingRunElsewhere()) {
+        dropLocks();
+        m_holder = *elsewhere;
+        qCInfo(lcClaim) << "refused:" << m_realPath << "is held on" << m_holder.host << "by" << m_holder.pid
+                        << "alive at" << m_holder.alive;
+        return Result::Refused;
+    }
+    if (file == Lock::Taken && othersPresent()) {
+        dropLocks();
+        m_holder.anyway = true;
+        qCInfo(lcClaim) << "refused:" << m_realPath << "is open in a window started with --trotzdem";
         return Result::Refused;
     }
     if (data == Lock::Impossible && file == Lock::Impossible) {
         qCInfo(lcClaim) << "unguarded: no lock possible for" << m_realPath;
         return Result::Unguarded;
     }
+    if (file == Lock::Taken) {
+        if (!lockByte(m_lockFd, F_RDLCK, PresenceByte))
+            qCDebug(lcClaim) << "no presence on" << m_lockPath << ::strerror(errno);
+        writeOwnLine();
+    }
     qCDebug(lcClaim) << "held:" << m_realPath << "file lock" << (data == Lock::Taken) << "lock file" << m_lockPath;
     return Result::Held;
+}
+
+bool FileClaim::markPresence()
+{
+    if (lockLockFile(Part::Presence) != Lock::Taken) {
+        qCInfo(lcClaim) << "opened anyway, without a mark that a later start sees:" << m_realPath;
+        return false;
+    }
+    qCDebug(lcClaim) << "opened anyway, present in" << m_lockPath;
+    return true;
 }
 
 FileClaim::Lock FileClaim::lockDataFile()
@@ -175,7 +280,7 @@ FileClaim::Lock FileClaim::lockDataFile()
     return Lock::Taken;
 }
 
-FileClaim::Lock FileClaim::lockLockFile()
+FileClaim::Lock FileClaim::lockLockFile(Part part)
 {
     const QString suffix = QStringLiteral("lock");
     for (const QString &path : companionPlaces(m_realPath, suffix)) {
@@ -193,24 +298,25 @@ FileClaim::Lock FileClaim::lockLockFile()
                 qCDebug(lcClaim) << "lock file not usable:" << path << ::strerror(errno);
                 break;
             }
-            if (!lockWhole(fd)) {
+            const bool locked =
+                part == Part::Editor ? lockByte(fd, F_WRLCK, EditorByte) : lockByte(fd, F_RDLCK, PresenceByte);
+            if (!locked) {
                 const int error = errno;
                 ::close(fd);
                 if (!heldByAnother(error))
                     break;
                 m_lockPath = path;
+                // Byte 1 is locked for writing only by a run that is
+                // removing the file, for a moment; then the name is new.
+                if (part == Part::Presence && attempt + 1 < LockFileTries) {
+                    ::usleep(PresenceRetryUs);
+                    continue;
+                }
                 return Lock::Busy;
             }
             if (!stillNamed(fd, path)) {
                 ::close(fd);
                 continue;
-            }
-            // Who holds it, for a start that is refused; the lock, not this
-            // line, keeps others out, so it need not survive a power cut.
-            const QByteArray line = holderLine(thisRun());
-            if (::ftruncate(fd, 0) == 0) {
-                const bool written = ::pwrite(fd, line.constData(), size_t(line.size()), 0) == line.size();
-                Q_UNUSED(written);
             }
             m_lockFd = fd;
             m_lockPath = path;
@@ -220,44 +326,117 @@ FileClaim::Lock FileClaim::lockLockFile()
     return Lock::Impossible;
 }
 
+std::optional<ClaimHolder> FileClaim::livingRunElsewhere() const
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // The line of another machine's run, in a lock file of the user it
+    // names (a line in another's file may be anybody's words), written
+    // recently enough for its writer to be living.
+    return firstLine(
+        companionPlaces(m_realPath, QStringLiteral("lock"), Places::ToFind), [&now](int fd, ClaimHolder &holder) {
+            return holder.known && !holder.onThisMachine() && holder.freshAt(now) && ownedBy(fd, holder.uid);
+        });
+}
+
+bool FileClaim::othersPresent() const
+{
+    return lockedByAnother(m_lockFd, PresenceByte);
+}
+
+std::optional<ClaimHolder> FileClaim::lineInLockFile() const
+{
+    return m_lockFd >= 0 ? lineAt(m_lockFd) : std::nullopt;
+}
+
+void FileClaim::writeOwnLine()
+{
+    // Who holds it, for a start that is refused, and for another machine,
+    // which sees no lock of ours. A cut line names nobody, and the lock
+    // keeps out this machine's starts meanwhile.
+    m_own = thisRun();
+    m_refreshing = true;
+    const QByteArray line = holderLine(m_own);
+    if (::ftruncate(m_lockFd, 0) == 0) {
+        const bool written = ::pwrite(m_lockFd, line.constData(), size_t(line.size()), 0) == line.size();
+        Q_UNUSED(written);
+    }
+}
+
+bool FileClaim::refresh()
+{
+    if (m_lockFd < 0 || !m_refreshing)
+        return false;
+    const std::optional<ClaimHolder> line = lineInLockFile();
+    if (!line || !m_own.sameRun(*line)) {
+        qCWarning(lcClaim) << "the lock file" << m_lockPath << "no longer holds this run's line"
+                           << (line ? line->host : QString()) << "; it is no longer written";
+        m_refreshing = false;
+        return false;
+    }
+    // The same file and the same length: the line is never missing for a
+    // reader, and no new file takes the name of the one that is locked.
+    m_own.alive = QDateTime::currentDateTime();
+    const QByteArray text = holderLine(m_own);
+    const bool written = ::pwrite(m_lockFd, text.constData(), size_t(text.size()), 0) == text.size()
+                         && ::ftruncate(m_lockFd, text.size()) == 0;
+    qCDebug(lcClaim) << "line refreshed:" << m_lockPath << written;
+    return true;
+}
+
 void FileClaim::readHolder()
 {
-    m_holder = ClaimHolder();
+    const QDateTime now = QDateTime::currentDateTime();
     const QStringList places = m_lockPath.isEmpty()
                                    ? companionPlaces(m_realPath, QStringLiteral("lock"), Places::ToFind)
                                    : QStringList{m_lockPath};
-    for (const QString &path : places) {
-        // Only read, and without waiting: a FIFO planted under the name
-        // must not hang a start that is refused anyway.
-        const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-        char buffer[HolderLineMax];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-        if (n <= 0)
-            continue;
-        std::optional<ClaimHolder> holder = parseHolderLine(QByteArray(buffer, int(n)));
-        if (!holder)
-            continue;
-        // A line names its holder only when its holder wrote it and holds
-        // it still: a lock file of the user it names, locked now. A stale
-        // line of the user's own, or one that another user wrote in his
-        // own words, names nobody.
-        holder->known = holder->known && writtenByItsHolder(fd, holder->uid);
-        m_holder = *holder;
-        return;
+    // A line names its holder only when its holder wrote it and holds it
+    // still: a lock file of the user it names, its editor's byte locked now
+    // (or, from another machine, the line refreshed lately). A stale line of
+    // the user's own, or one that another user wrote in his own words,
+    // names nobody.
+    const std::optional<ClaimHolder> holder = firstLine(places, [&now](int fd, ClaimHolder &line) {
+        line.known = line.known && ownedBy(fd, line.uid)
+                     && (lockedByAnother(fd, EditorByte) || (!line.onThisMachine() && line.freshAt(now)));
+        return true;
+    });
+    m_holder = holder.value_or(ClaimHolder());
+}
+
+void FileClaim::dropLocks()
+{
+    for (int *fd : {&m_lockFd, &m_dataFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
     }
 }
 
 void FileClaim::release()
 {
+    // The data file's lock last: until the lock file is settled, no start
+    // of this machine gets past it.
+    const auto dropDataLock = qScopeGuard([this] { dropLocks(); });
     if (m_lockFd < 0)
         return;
-    if (stillNamed(m_lockFd, m_lockPath))
+    const std::optional<ClaimHolder> line = lineInLockFile();
+    // What may go with the file: this run's own line, none (a --trotzdem
+    // run writes none, and a full disk may have refused the editor's), or
+    // that of a run of this machine, gone since nobody else holds a lock.
+    // Another machine's line stays: its run may live, unseen by our locks.
+    const bool nothingOfOthers = !line || (line->known && line->onThisMachine());
+    // Both bytes for this run alone: nobody else is there, and nobody can
+    // take a lock on the name while it goes away.
+    const bool alone = lockByte(m_lockFd, F_WRLCK, EditorByte) && lockByte(m_lockFd, F_WRLCK, PresenceByte);
+    if (alone && nothingOfOthers && stillNamed(m_lockFd, m_lockPath)) {
         removeOwnFile(m_lockPath);
-    ::close(m_lockFd);
-    m_lockFd = -1;
+    } else if (m_own.known && line && m_own.sameRun(*line)) {
+        // Another run is still there: the file stays, but no line names a
+        // run that has ended.
+        const bool emptied = ::ftruncate(m_lockFd, 0) == 0;
+        qCDebug(lcClaim) << "lock file left to the runs still there:" << m_lockPath << "line emptied" << emptied;
+    }
+    m_own = ClaimHolder();
+    m_refreshing = false;
 }
 
 } // namespace rt

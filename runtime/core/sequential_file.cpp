@@ -5,6 +5,7 @@
 #include "sequential_file.h"
 
 #include "codepage.h"
+#include "companion_file.h"
 #include "file_replacement.h"
 #include "own_files.h"
 #include "runtime_error.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace rt {
@@ -35,6 +37,39 @@ bool isBlank(int c)
 }
 
 } // namespace
+
+void readPastCaches(int fd)
+{
+    // Asked of the open file itself, through its name in /proc; a file
+    // whose file system that name does not reach keeps its cached reads.
+    const QString self = QStringLiteral("/proc/self/fd/") + QString::number(fd);
+    struct statfs opened = {};
+    struct statfs named = {};
+    if (::fstatfs(fd, &opened) != 0 || ::statfs(encoded(self).constData(), &named) != 0 || named.f_type != opened.f_type
+        || onLocalFileSystem(self))
+        return;
+    // Where the file system has no direct reads, the cached ones stay.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_DIRECT);
+}
+
+ssize_t readSome(int fd, void *buffer, size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0)
+            return n;
+        const int e = errno;
+        if (e == EINTR)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (e != EINVAL || flags < 0 || !(flags & O_DIRECT) || ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) != 0) {
+            errno = e;
+            return n;
+        }
+    }
+}
 
 InputFile::InputFile(const QString &path, FileOwner owner)
 {
@@ -78,10 +113,7 @@ void InputFile::fill()
     m_pos = 0;
     const qsizetype old = m_buffer.size();
     m_buffer.resize(old + ChunkSize);
-    ssize_t n;
-    do {
-        n = ::read(m_fd, m_buffer.data() + old, ChunkSize);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = readSome(m_fd, m_buffer.data() + old, ChunkSize);
     if (n < 0) {
         m_buffer.resize(old);
         raiseErrno();

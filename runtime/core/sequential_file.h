@@ -9,7 +9,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace rt {
+
+// Makes reads of fd go past the caches of a network or FUSE file system's
+// client (one that onLocalFileSystem() does not count as local): sshfs
+// answers for a file's size from its own cache for 20 s, and the kernel
+// reads no byte beyond the size it was told, so that a record another
+// machine appended moments ago would not be read. Local file systems keep
+// their reads as they are.
+void readPastCaches(int fd);
+// read(2) that is not cut short by a signal and, where the file system
+// refuses a direct read of this buffer, reads through the caches instead.
+ssize_t readSome(int fd, void *buffer, size_t size);
 
 // A text file opened for sequential reading, one field at a time. The
 // field rules take what a hand or another editor may have made of the

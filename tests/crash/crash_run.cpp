@@ -24,6 +24,8 @@
 //                                      synced file renamed over it)
 //                            datadir <octal mode>
 //                                      (the data directory's mode changes)
+//                            wait <ms> (the event loop runs on: the lock
+//                                      line's refreshes)
 //                          none: the run stops right after its start, as if
 //                          it were killed there
 //   TERMIKA_CRASH_RESTORE  yes | no, the answer to the restore question
@@ -186,6 +188,9 @@ void runStep(frmTermika &f, const QString &step)
         std::_Exit(9);
     } else if (verb == QLatin1String("foreign")) {
         foreignWrite(rest);
+        return;
+    } else if (verb == QLatin1String("wait")) {
+        QTest::qWait(rest.toInt());
         return;
     } else if (verb == QLatin1String("datadir")) {
         if (::chmod(".", mode_t(rest.toUInt(nullptr, 8))) != 0)

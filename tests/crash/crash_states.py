@@ -128,10 +128,14 @@ START = [("Apfel", "Kernobst mit Kerngehäuse"), ("Zebra", "gestreiftes Pferd")]
 # closed, a data directory that takes no new file; ordinary, the program
 # runs as nobody when the check runs as root; restore, the recorded run's
 # answer to the restore question (yes or no); copies, copies that killed runs
-# left (name, records, age in seconds); steps, what the recorded run does.
+# left (name, records, age in seconds); refresh_ms, how often the holder's
+# lock line is written anew (TERMIKA_LOCK_REFRESH_MS); steps, what the
+# recorded run does.
 SEQUENCES = {
     "new_save": dict(doc="start, commit, change, save by rename (ordinary directory)",
                      steps="add Haus|Gebäude;change Apfel|Baumfrucht;save"),
+    "lock_refresh": dict(doc="start, the lock line refreshed in place while the window waits, commit, save",
+                         refresh_ms=400, steps="wait 1100;add Haus|Gebäude;wait 500;save"),
     "leftovers": dict(doc="start after a save killed before its rename: leftover temporary, copy and stale lock "
                           "cleaned up, Nein, deletion, commit, save",
                       before=dict(steps="add Kiwi|Beere;save",
@@ -255,6 +259,8 @@ class Tree:
             "TERMIKA_CRASH_STEPS": steps,
             "TERMIKA_CRASH_FOREIGN": urllib.parse.quote_from_bytes(foreign_bytes(self.sequence)),
         }
+        if self.sequence.get("refresh_ms"):
+            env["TERMIKA_LOCK_REFRESH_MS"] = str(self.sequence["refresh_ms"])
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]

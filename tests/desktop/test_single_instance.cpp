@@ -13,8 +13,10 @@
 #include "work_dir.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,7 @@ private slots:
     void lockOfARunThatIsGone();
     void linkThatLoops();
     void saysWhenNotOnTheBus();
+    void lineRefreshedWhileHeld();
     void stateNamesByAnyChain_data();
     void stateNamesByAnyChain();
 };
@@ -216,6 +219,47 @@ void TestSingleInstance::saysWhenNotOnTheBus()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^no session bus: a second start on .* cannot bring")));
     instance->offerOnBus();
+}
+
+void TestSingleInstance::lineRefreshedWhileHeld()
+{
+    // The holder's sign of life for other machines: its line written anew
+    // while it runs, in the same file, until another's line stands there.
+    qputenv("TERMIKA_LOCK_REFRESH_MS", "50");
+    const auto unset = qScopeGuard([] { qunsetenv("TERMIKA_LOCK_REFRESH_MS"); });
+    WorkDir dir;
+    Result claimed = Result::Refused;
+    const auto instance = claimHere(&claimed);
+    QCOMPARE(claimed, Result::Held);
+    const rt::ClaimHolder own = rt::parseHolderLine(dir.read(Lock)).value_or(rt::ClaimHolder());
+    QVERIFY(own.known);
+    const auto inode = [&dir] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(dir.filePath(Lock)).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 600;
+    QFile file(dir.filePath(Lock));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.write(QByteArray::number(own.pid) + ' ' + QByteArray::number(own.uid) + ' '
+                       + QByteArray::number(own.since.toSecsSinceEpoch()) + ' ' + own.host.toUtf8() + ' '
+                       + QByteArray::number(longAgo) + '\n')
+            > 0);
+    file.close();
+    QTRY_VERIFY_WITH_TIMEOUT(rt::parseHolderLine(dir.read(Lock)).value_or(rt::ClaimHolder()).alive.toSecsSinceEpoch()
+                                 > longAgo + 500,
+                             10000);
+    QCOMPARE(inode(), before);
+
+    // Another machine's line now: the timer writes no more.
+    const QByteArray theirs = "77 " + QByteArray::number(own.uid) + " 1 rechner-b 1\n";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer holds this run's line")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(theirs) > 0);
+    file.close();
+    QTest::qWait(500);
+    QCOMPARE(dir.read(Lock), theirs);
+    QCOMPARE(inode(), before);
 }
 
 void TestSingleInstance::stateNamesByAnyChain_data()

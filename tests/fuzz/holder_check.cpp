@@ -29,7 +29,8 @@ bool namesOneLine(const QString &host)
 
 bool sameHolder(const rt::ClaimHolder &a, const rt::ClaimHolder &b)
 {
-    return a.known == b.known && a.pid == b.pid && a.uid == b.uid && a.host == b.host && a.since == b.since;
+    return a.known == b.known && a.pid == b.pid && a.uid == b.uid && a.host == b.host && a.since == b.since
+           && a.alive == b.alive;
 }
 
 } // namespace
@@ -43,7 +44,7 @@ QString holderLineFault(const QByteArray &bytes)
         return QString();
     if (!namesOneLine(holder->host))
         return QStringLiteral("a known holder's machine is not a plain name");
-    if (!holder->since.isValid())
+    if (!holder->since.isValid() || !holder->alive.isValid())
         return QStringLiteral("a known holder has no time");
     if (!message.contains(holder->userName()) || !message.contains(holder->host))
         return QStringLiteral("the box does not name the holder's user and machine");

@@ -6,7 +6,11 @@
 #include "sequential_file.h"
 #include "work_dir.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const QString Name = QStringLiteral("felder.txt");
@@ -34,6 +38,7 @@ private slots:
     void writeFieldIsOneQuotedLine_data();
     void writeFieldIsOneQuotedLine();
     void writeThenReadGivesFieldsBack();
+    void localReadsKeepTheirCaches();
 };
 
 void TestSequentialFile::readFields_data()
@@ -121,6 +126,27 @@ void TestSequentialFile::writeThenReadGivesFieldsBack()
         file.close();
     }
     QCOMPARE(readAll(dir.filePath(Name)), fields);
+}
+
+void TestSequentialFile::localReadsKeepTheirCaches()
+{
+    // Direct reads are only for shares; and where a disk refuses a direct
+    // read of a buffer that is not aligned, the read goes through the
+    // caches instead of failing.
+    WorkDir dir;
+    dir.write(Name, "\"Haus\"\r\n");
+    const int fd = ::open(QFile::encodeName(dir.filePath(Name)).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    rt::readPastCaches(fd);
+    QCOMPARE(::fcntl(fd, F_GETFL) & O_DIRECT, 0);
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_DIRECT) != 0) {
+        ::close(fd);
+        QSKIP("the temporary directory's file system has no direct reads");
+    }
+    char buffer[64];
+    const ssize_t n = rt::readSome(fd, buffer + 1, 9);
+    ::close(fd);
+    QCOMPARE(QByteArray(buffer + 1, int(n)), QByteArray("\"Haus\"\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestSequentialFile)
