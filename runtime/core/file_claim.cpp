@@ -385,18 +385,16 @@ bool FileClaim::refresh()
 
 void FileClaim::readHolder()
 {
-    const QDateTime now = QDateTime::currentDateTime();
     const QStringList places = m_lockPath.isEmpty()
                                    ? companionPlaces(m_realPath, QStringLiteral("lock"), Places::ToFind)
                                    : QStringList{m_lockPath};
     // A line names its holder only when its holder wrote it and holds it
     // still: a lock file of the user it names, its editor's byte locked now
-    // (or, from another machine, the line refreshed lately). A stale line of
-    // the user's own, or one that another user wrote in his own words,
-    // names nobody.
-    const std::optional<ClaimHolder> holder = firstLine(places, [&now](int fd, ClaimHolder &line) {
-        line.known = line.known && ownedBy(fd, line.uid)
-                     && (lockedByAnother(fd, EditorByte) || (!line.onThisMachine() && line.freshAt(now)));
+    // (a line of another machine's, fresh, is named by take() itself). A
+    // stale line of the user's own, or one that another user wrote in his
+    // own words, names nobody.
+    const std::optional<ClaimHolder> holder = firstLine(places, [](int fd, ClaimHolder &line) {
+        line.known = line.known && ownedBy(fd, line.uid) && lockedByAnother(fd, EditorByte);
         return true;
     });
     m_holder = holder.value_or(ClaimHolder());

@@ -171,6 +171,17 @@ bool anyway(rt::FileClaim &claim)
 
 // An earlier version of the program: the whole lock file locked for
 // writing, its four fields in it.
+// A holder of the data file alone, as another user's run whose lock file
+// lies elsewhere.
+bool holdingTheFile(rt::FileClaim &)
+{
+    const int fd = ::open("begriffe.txt", O_RDWR | O_CLOEXEC);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
 bool asEarlierVersion(rt::FileClaim &)
 {
     const int fd = ::open(".begriffe.txt.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -198,6 +209,7 @@ private slots:
     void editorEndsBesideAnywayRun();
     void anywayRunEndsBesideEditor();
     void earlierVersionHolder();
+    void staleLineBesideAnywayWindow();
 };
 
 void TestFileClaim::otherMachinesLine_data()
@@ -452,6 +464,26 @@ void TestFileClaim::earlierVersionHolder()
         QVERIFY(!window.markPresence());
     }
     QCOMPARE(dir.read(Lock), held);
+}
+
+void TestFileClaim::staleLineBesideAnywayWindow()
+{
+    // The file is held elsewhere; the user's own lock file holds the line of
+    // a killed run, and a --trotzdem window marks its presence there. Only
+    // the editor's byte vouches for a line: the box names nobody.
+    WorkDir dir;
+    dir.write(Data, Glossary);
+    const QByteArray stale = line(4242, ::geteuid(), now() - 60, QSysInfo::machineHostName(), now() - 30);
+    plantLock(dir, stale);
+    OtherRun window(anyway);
+    QVERIFY(window.took());
+    OtherRun holder(holdingTheFile);
+    QVERIFY(holder.took());
+    rt::FileClaim claim(dataPath());
+    QCOMPARE(claim.take(), Result::Refused);
+    QVERIFY(!claim.holder().known);
+    QVERIFY(!claim.holder().anyway);
+    QCOMPARE(dir.read(Lock), stale);
 }
 
 QTEST_GUILESS_MAIN(TestFileClaim)
