@@ -131,12 +131,19 @@ def now():
     return datetime.datetime.now(datetime.timezone.utc)
 
 
+def opened(s, machine, *args):
+    """Starts the program on machine, waits for its window without a box and
+    makes it the run the keys go to."""
+    proc = s.start_on(machine, args=args, extra_env=REFRESH)
+    s.ready_without_box()
+    return proc
+
+
 def holding(s, share, machine):
     """Starts the holder on machine; returns its lock line's fields once it
     has written them."""
     since = now()
-    s.start_on(machine, extra_env=REFRESH)
-    s.ready_without_box()
+    opened(s, machine)
     line = share.line()
     check_equal(line[:2] + line[3:4], (s.app.pid, VICTIM_UID, machine.host), "the holder's lock line")
     return since, line
@@ -171,8 +178,7 @@ def trotzdem_opens_beside_the_holder(binary):
         since, line = holding(s, share, a)
         first = s.app
         inode = os.stat(share.lock).st_ino
-        s.start_on(b, args=["--trotzdem"], extra_env=REFRESH)
-        s.ready_without_box()
+        opened(s, b, "--trotzdem")
         check_refreshed(share, line, inode)
         s.key("alt+e")
         check_equal(s.wait_exit(), 0, "exit status on " + b.host)
@@ -206,8 +212,7 @@ def killed_and_aged(s, share, a, b, since, line):
     refused(s, b, a.host, since)
     # Not waiting two minutes: the line is made older by hand.
     stale = age(s, share, FRESH_LIMIT + 10)
-    s.start_on(b, extra_env=REFRESH)
-    s.ready_without_box()
+    opened(s, b)
     check_equal(share.line()[:2] + share.line()[3:4], (s.app.pid, VICTIM_UID, b.host), "the new holder's line")
     check(read(share.lock) != stale, "the stale line is still there")
 
@@ -239,10 +244,8 @@ def second_machine_saves_within_the_cache(binary):
     with MachinesSession(binary) as s:
         a, b = s.machines
         share = Share(s)
-        first = s.start_on(a, extra_env=REFRESH)
-        s.ready_without_box()
-        second = s.start_on(b, args=["--trotzdem"], extra_env=REFRESH)
-        s.ready_without_box()
+        first = opened(s, a)
+        second = opened(s, b, "--trotzdem")
         loaded = time.monotonic()
         s.focus_run(first)
         s.add_entry(*IGEL)
@@ -264,15 +267,10 @@ def second_machine_saves_within_the_cache(binary):
         share.check_files(THREE + [IGEL])
         check_copy(a, [])
         check_copy(b, [])
-        beyond_the_cache(asked, "save")
-
-
-def beyond_the_cache(seconds, what):
-    if seconds >= ATTRIBUTE_CACHE:
-        # Past the cache every mount reads the file anew.
-        raise Skip("the second machine's %s came %.1f s after it had seen the file, beyond sshfs's attribute cache "
-                   "of %d s: on a machine this busy the row does not show what it is for"
-                   % (what, seconds, ATTRIBUTE_CACHE))
+        if asked >= ATTRIBUTE_CACHE:
+            # Past the cache every mount reads the file anew.
+            raise Skip("the second machine saved %.1f s after it loaded, beyond sshfs's attribute cache of %d s: on "
+                       "a machine this busy the row does not show what it is for" % (asked, ATTRIBUTE_CACHE))
 
 
 saves = table([
@@ -287,11 +285,9 @@ def copies_in_each_machines_state_directory(binary):
     with MachinesSession(binary) as s:
         a, b = s.machines
         share = Share(s)
-        first = s.start_on(a, extra_env=REFRESH)
-        s.ready_without_box()
+        first = opened(s, a)
         s.add_entry(*IGEL)
-        s.start_on(b, args=["--trotzdem"], extra_env=REFRESH)
-        s.ready_without_box()
+        opened(s, b, "--trotzdem")
         s.add_entry(*DACHS)
         check_copy(a, THREE + [IGEL])
         check_copy(b, THREE + [DACHS])
