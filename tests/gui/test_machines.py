@@ -346,10 +346,48 @@ copies_run = table([
 ])
 
 
+def orderly_end_beside_the_other_machines_trotzdem_window(binary):
+    # The first machine's run ends in order while a --trotzdem window on
+    # the second edits: that window still counts as holding the file, and
+    # an ordinary start on the first machine is refused. Expected to fail:
+    # a --trotzdem run writes no line, and its lock on byte 1 does not
+    # cross the share, so the first machine's end removes the lock file and
+    # the later start gets an editor beside the window without a word.
+    with MachinesSession(binary) as s:
+        a, b = s.machines
+        share = Share(s)
+        holding(s, share, a)
+        first = s.app
+        opened(s, b, "--trotzdem")
+        s.add_entry(*DACHS)
+        second = s.app
+        s.focus_run(first)
+        s.key("alt+e")
+        check_equal(s.wait_exit(), 0, "exit status on " + a.host)
+        check_copy(b, THREE + [DACHS])
+        late = s.launch_on(a, extra_env=REFRESH, settle=False)
+        title, lines, buttons = s.read_box(late)
+        check_equal((title, lines[0], lines[-1], buttons), ("Termika", ALREADY_OPEN, TROTZDEM_LINE, ["OK"]),
+                    "the box of the start beside the --trotzdem window")
+        s.answer(late, "Return")
+        check_equal(s.wait_exit(proc=late), 1, "exit status of the refused start")
+        s.focus_run(second)
+        s.end_with_save()
+        check_equal(s.wait_exit(), 0, "exit status on " + b.host)
+        share.check_files(THREE + [DACHS])
+        check_copy(b, [])
+
+
+trotzdem_elsewhere = table([
+    ("orderly_end_beside_the_other_machines_trotzdem_window", orderly_end_beside_the_other_machines_trotzdem_window),
+])
+
+
 RUNS = {
     "holders": holders,
     "saves": saves,
     "copies": copies_run,
+    "trotzdem_elsewhere": trotzdem_elsewhere,
 }
 
 if __name__ == "__main__":
