@@ -103,21 +103,28 @@ rt::FileClaim::Result SingleInstance::claim()
 {
     const rt::FileClaim::Result result = m_claim.take();
     m_held = result == rt::FileClaim::Result::Held;
-    if (m_held && !m_refresh) {
-        m_refresh = new QTimer(this);
-        m_refresh->setInterval(refreshIntervalMs());
-        connect(m_refresh, &QTimer::timeout, this, [this] {
-            if (!m_claim.refresh())
-                m_refresh->stop();
-        });
-        m_refresh->start();
-    }
+    if (m_held)
+        refreshWhileRunning();
     return result;
 }
 
 void SingleInstance::openAnyway()
 {
-    m_claim.markPresence();
+    if (m_claim.markPresence())
+        refreshWhileRunning();
+}
+
+void SingleInstance::refreshWhileRunning()
+{
+    if (m_refresh)
+        return;
+    m_refresh = new QTimer(this);
+    m_refresh->setInterval(refreshIntervalMs());
+    connect(m_refresh, &QTimer::timeout, this, [this] {
+        if (!m_claim.refresh())
+            m_refresh->stop();
+    });
+    m_refresh->start();
 }
 
 void SingleInstance::setWindow(QWidget *window)

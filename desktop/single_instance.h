@@ -43,7 +43,8 @@ public:
     // another machine sees.
     rt::FileClaim::Result claim();
     // A run opened with --trotzdem edits beside the file's holder: it only
-    // marks that it is there, for later starts, and is not on the bus.
+    // marks that it is there, for later starts, and is not on the bus. On a
+    // share its presence file is written anew as the holder's line is.
     void openAnyway();
     // A run that holds the file offers itself on the bus; called in the
     // bus's own thread (BusThread), calls to Activate still arrive in the
@@ -77,6 +78,7 @@ public Q_SLOTS:
 
 private:
     bool askOtherRun();
+    void refreshWhileRunning();
 
     QString m_realPath;
     QString m_busKey;

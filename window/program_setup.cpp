@@ -23,12 +23,16 @@ QString alreadyOpenMessage(const rt::ClaimHolder &holder)
 {
     const QLocale german(QLocale::German);
     QString text = QStringLiteral("Die Datei begriffe.txt ist bereits in einem anderen Termika-Fenster geöffnet.");
-    if (holder.anyway) {
+    const QString since = german.toString(holder.since, QStringLiteral("dd.MM.yyyy, HH:mm"));
+    if (holder.anyway && !holder.known) {
         text += QStringLiteral("\r\nDas andere Fenster wurde mit der Option --trotzdem gestartet.");
     } else if (holder.known) {
-        text += QStringLiteral("\r\nGeöffnet hat sie %1 auf dem Rechner %2 am %3 Uhr.")
-                    .arg(holder.userName(), holder.host,
-                         german.toString(holder.since, QStringLiteral("dd.MM.yyyy, HH:mm")));
+        text += holder.anyway
+                    ? QStringLiteral("\r\nDas andere Fenster hat %1 auf dem Rechner %2 am %3 Uhr mit der Option "
+                                     "--trotzdem gestartet.")
+                          .arg(holder.userName(), holder.host, since)
+                    : QStringLiteral("\r\nGeöffnet hat sie %1 auf dem Rechner %2 am %3 Uhr.")
+                          .arg(holder.userName(), holder.host, since);
         // Another machine's window is known to live only by its line, which
         // it writes anew while it runs.
         if (!holder.onThisMachine())

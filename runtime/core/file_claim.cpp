@@ -9,12 +9,14 @@
 #include "own_files.h"
 #include "runtime_error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -126,6 +128,28 @@ std::optional<ClaimHolder> firstLine(const QStringList &places, Check check)
     return std::nullopt;
 }
 
+// The presence files that runs on any machine left beside the data file:
+// the lock file's name, a dot and a run's name.
+QStringList presenceFiles(const QString &realPath)
+{
+    const QFileInfo info(besideFile(realPath, QStringLiteral("lock.")));
+    const QString prefix = info.fileName();
+    QStringList found;
+    const QDir dir(info.absolutePath());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (name.startsWith(prefix) && isRunName(QStringView(name).mid(prefix.size())))
+            found.append(dir.filePath(name));
+    }
+    return found;
+}
+
+// A run of this machine whose process is gone.
+bool endedHere(const ClaimHolder &run)
+{
+    return run.onThisMachineAsMe() && run.pid > 0 && run.pid != qint64(::getpid()) && ::kill(pid_t(run.pid), 0) != 0
+           && errno == ESRCH;
+}
+
 ClaimHolder thisRun()
 {
     ClaimHolder run;
@@ -206,6 +230,7 @@ FileClaim::~FileClaim()
 FileClaim::Result FileClaim::take()
 {
     m_lockPath.clear();
+    m_madeLockFile = false;
     m_holder = ClaimHolder();
     const Lock data = lockDataFile();
     const Lock file = data == Lock::Busy ? Lock::Impossible : lockLockFile(Part::Editor);
@@ -219,14 +244,24 @@ FileClaim::Result FileClaim::take()
     // Our locks keep out every run of this machine; one of another machine
     // only its line, which must be read before ours stands in its place.
     if (const std::optional<ClaimHolder> elsewhere = livingRunElsewhere()) {
-        dropLocks();
+        giveUp();
         m_holder = *elsewhere;
         qCInfo(lcClaim) << "refused:" << m_realPath << "is held on" << m_holder.host << "by" << m_holder.pid
                         << "alive at" << m_holder.alive;
         return Result::Refused;
     }
+    // A --trotzdem window of another machine is there only by its presence
+    // file, as that machine's editor is only by its line.
+    if (const std::optional<ClaimHolder> present = presentElsewhere()) {
+        giveUp();
+        m_holder = *present;
+        m_holder.anyway = true;
+        qCInfo(lcClaim) << "refused:" << m_realPath << "is open with --trotzdem on" << m_holder.host << "by"
+                        << m_holder.pid << "alive at" << m_holder.alive;
+        return Result::Refused;
+    }
     if (file == Lock::Taken && othersPresent()) {
-        dropLocks();
+        giveUp();
         m_holder.anyway = true;
         qCInfo(lcClaim) << "refused:" << m_realPath << "is open in a window started with --trotzdem";
         return Result::Refused;
@@ -246,12 +281,45 @@ FileClaim::Result FileClaim::take()
 
 bool FileClaim::markPresence()
 {
-    if (lockLockFile(Part::Presence) != Lock::Taken) {
+    const bool locked = lockLockFile(Part::Presence) == Lock::Taken;
+    writePresenceFile();
+    if (!locked && m_presenceFd < 0) {
         qCInfo(lcClaim) << "opened anyway, without a mark that a later start sees:" << m_realPath;
         return false;
     }
-    qCDebug(lcClaim) << "opened anyway, present in" << m_lockPath;
+    qCDebug(lcClaim) << "opened anyway, present in" << m_lockPath << "presence file" << (m_presenceFd >= 0);
     return true;
+}
+
+QString FileClaim::presenceFilePath(const QString &realPath)
+{
+    return besideFile(realPath, QStringLiteral("lock.") + runName());
+}
+
+void FileClaim::writePresenceFile()
+{
+    // On a file system of this machine's own every run sees the lock on
+    // byte 1, and nothing more is left on disk.
+    const QString path = presenceFilePath(m_realPath);
+    const QFileInfo info(path);
+    if (onLocalFileSystem(info.absolutePath()))
+        return;
+    const DirectoryHandle dir(info.absolutePath());
+    const int fd = dir.isValid() ? createOwnFile(dir.fd(), info.fileName(), O_RDWR) : -1;
+    if (fd < 0) {
+        qCInfo(lcClaim) << "no presence file" << path << ::strerror(errno);
+        return;
+    }
+    m_own = thisRun();
+    const QByteArray line = holderLine(m_own);
+    if (::pwrite(fd, line.constData(), size_t(line.size()), 0) != line.size()) {
+        qCInfo(lcClaim) << "presence file not written:" << path << ::strerror(errno);
+        ::close(fd);
+        removeOwnFile(path);
+        m_own = ClaimHolder();
+        return;
+    }
+    m_presenceFd = fd;
 }
 
 FileClaim::Lock FileClaim::lockDataFile()
@@ -292,6 +360,7 @@ FileClaim::Lock FileClaim::lockLockFile(Part part)
             continue;
         for (int attempt = 0; attempt < LockFileTries; ++attempt) {
             int fd = createOwnFile(dir.fd(), info.fileName(), O_RDWR);
+            m_madeLockFile = fd >= 0;
             if (fd < 0 && errno == EEXIST)
                 fd = openOwnFile(path, O_RDWR);
             if (fd < 0) {
@@ -338,6 +407,16 @@ std::optional<ClaimHolder> FileClaim::livingRunElsewhere() const
         });
 }
 
+std::optional<ClaimHolder> FileClaim::presentElsewhere() const
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // The same rule as for another machine's editor: a fresh line of a run
+    // elsewhere, in a file of the user it names.
+    return firstLine(presenceFiles(m_realPath), [&now](int fd, ClaimHolder &holder) {
+        return holder.known && !holder.onThisMachine() && holder.freshAt(now) && ownedBy(fd, holder.uid);
+    });
+}
+
 bool FileClaim::othersPresent() const
 {
     return lockedByAnother(m_lockFd, PresenceByte);
@@ -364,22 +443,30 @@ void FileClaim::writeOwnLine()
 
 bool FileClaim::refresh()
 {
-    if (m_lockFd < 0 || !m_refreshing)
-        return false;
-    const std::optional<ClaimHolder> line = lineInLockFile();
+    m_own.alive = QDateTime::currentDateTime();
+    if (m_refreshing)
+        m_refreshing = m_lockFd >= 0 && refreshLine(m_lockFd, m_lockPath);
+    if (m_presenceFd >= 0 && !refreshLine(m_presenceFd, presenceFilePath(m_realPath))) {
+        ::close(m_presenceFd);
+        m_presenceFd = -1;
+    }
+    return m_refreshing || m_presenceFd >= 0;
+}
+
+bool FileClaim::refreshLine(int fd, const QString &path)
+{
+    const std::optional<ClaimHolder> line = lineAt(fd);
     if (!line || !m_own.sameRun(*line)) {
-        qCWarning(lcClaim) << "the lock file" << m_lockPath << "no longer holds this run's line"
-                           << (line ? line->host : QString()) << "; it is no longer written";
-        m_refreshing = false;
+        qCWarning(lcClaim) << "the file" << path << "no longer holds this run's line" << (line ? line->host : QString())
+                           << "; it is no longer written";
         return false;
     }
     // The same file and the same length: the line is never missing for a
     // reader, and no new file takes the name of the one that is locked.
-    m_own.alive = QDateTime::currentDateTime();
     const QByteArray text = holderLine(m_own);
-    const bool written = ::pwrite(m_lockFd, text.constData(), size_t(text.size()), 0) == text.size()
-                         && ::ftruncate(m_lockFd, text.size()) == 0;
-    qCDebug(lcClaim) << "line refreshed:" << m_lockPath << written;
+    const bool written =
+        ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size() && ::ftruncate(fd, text.size()) == 0;
+    qCDebug(lcClaim) << "line refreshed:" << path << written;
     return true;
 }
 
@@ -400,6 +487,37 @@ void FileClaim::readHolder()
     m_holder = holder.value_or(ClaimHolder());
 }
 
+void FileClaim::giveUp()
+{
+    // A lock file that this refused start made goes again, unless another
+    // run took a lock on it meanwhile.
+    if (m_madeLockFile && m_lockFd >= 0 && lockByte(m_lockFd, F_WRLCK, PresenceByte)
+        && stillNamed(m_lockFd, m_lockPath))
+        removeOwnFile(m_lockPath);
+    m_madeLockFile = false;
+    dropLocks();
+}
+
+void FileClaim::removePresenceFiles()
+{
+    if (m_presenceFd >= 0) {
+        const QString own = presenceFilePath(m_realPath);
+        const std::optional<ClaimHolder> line = lineAt(m_presenceFd);
+        if (line && m_own.sameRun(*line) && stillNamed(m_presenceFd, own))
+            removeOwnFile(own);
+        ::close(m_presenceFd);
+        m_presenceFd = -1;
+    }
+    // What runs of this machine that are gone left (killed, or the power
+    // cut); another machine's may be living, for all this one can tell.
+    for (const QString &path : presenceFiles(m_realPath)) {
+        const std::optional<ClaimHolder> ended = firstLine(
+            QStringList{path}, [](int fd, ClaimHolder &run) { return endedHere(run) && ownedBy(fd, run.uid); });
+        if (ended)
+            removeOwnFile(path);
+    }
+}
+
 void FileClaim::dropLocks()
 {
     for (int *fd : {&m_lockFd, &m_dataFd}) {
@@ -414,8 +532,11 @@ void FileClaim::release()
     // The data file's lock last: until the lock file is settled, no start
     // of this machine gets past it.
     const auto dropDataLock = qScopeGuard([this] { dropLocks(); });
-    if (m_lockFd < 0)
+    removePresenceFiles();
+    if (m_lockFd < 0) {
+        m_own = ClaimHolder();
         return;
+    }
     const std::optional<ClaimHolder> line = lineInLockFile();
     // What may go with the file: this run's own line, none (a --trotzdem
     // run writes none, and a full disk may have refused the editor's), or

@@ -22,8 +22,9 @@ constexpr qint64 HolderFreshSeconds = 120;
 struct ClaimHolder
 {
     bool known = false;
-    // A window opened with --trotzdem beside the file's holder: it writes
-    // no line, so nothing is known of it but that it is there.
+    // A window opened with --trotzdem beside the file's holder. On this
+    // machine it writes no line, so nothing is known of it but that it is
+    // there; on a share its presence file names it.
     bool anyway = false;
     qint64 pid = 0;
     uint uid = 0;
@@ -89,22 +90,32 @@ public:
 
     // For a run opened with --trotzdem, which edits beside whoever holds the
     // file: it only marks that it is there, so that no later start takes the
-    // file for its own while this window may still save. False when no mark
-    // could be made.
+    // file for its own while this window may still save. On a file system
+    // that other machines reach (not onLocalFileSystem()), whose locks they
+    // do not see, it also writes its line into a presence file of its own
+    // beside the data file (presenceFilePath()). False when no mark could be
+    // made.
     bool markPresence();
 
-    // Writes this run's line anew with the time of now, in place, while the
-    // lock file still holds it; false, and nothing written, once it holds
-    // another's line (a machine that took this run for gone) or none.
+    // Writes this run's line anew with the time of now, in place, in the
+    // lock file and in the presence file, in each while it still holds it;
+    // false, and nothing written, once neither does (a machine that took
+    // this run for gone wrote its own, or it is gone).
     bool refresh();
 
     // At the run's end: removes the lock file while no other run of the
     // file is there and it holds no line of another machine's (this run's
     // own, none, or that of a run of this machine that is gone), still
     // locked, so that nobody takes a lock on a name that is going away;
-    // otherwise empties this run's line and leaves the file. Then lets go
-    // of the data file.
+    // otherwise empties this run's line and leaves the file. Removes this
+    // run's presence file while it still holds its line, and those that
+    // runs of this machine left that are gone. Then lets go of the data
+    // file.
     void release();
+
+    // The presence file of this run for the data file: beside it, named
+    // after the lock file and the run (".begriffe.txt.lock.RUN").
+    static QString presenceFilePath(const QString &realPath);
 
 private:
     enum class Lock { Taken, Busy, Impossible };
@@ -112,16 +123,24 @@ private:
     Lock lockDataFile();
     Lock lockLockFile(Part part);
     std::optional<ClaimHolder> livingRunElsewhere() const;
+    std::optional<ClaimHolder> presentElsewhere() const;
+    void writePresenceFile();
+    bool refreshLine(int fd, const QString &path);
+    void removePresenceFiles();
     bool othersPresent() const;
     std::optional<ClaimHolder> lineInLockFile() const;
     void writeOwnLine();
     void readHolder();
+    void giveUp();
     void dropLocks();
 
     QString m_realPath;
     QString m_lockPath;
     int m_dataFd = -1;
     int m_lockFd = -1;
+    // Made by this take(), so that a refused start leaves none behind.
+    bool m_madeLockFile = false;
+    int m_presenceFd = -1;
     ClaimHolder m_holder;
     // The line this run wrote, and whether it still stands to be refreshed.
     ClaimHolder m_own;

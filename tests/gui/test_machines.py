@@ -7,7 +7,8 @@
 """One glossary on a network share, mounted on two machines (machines.py):
 the first machine's run holds it and the second's start is refused with a
 box that names user, machine, time and the holder's last sign of life, or
-opens with --trotzdem; the holder's lock line is refreshed in place and
+opens with --trotzdem (whose presence file keeps later starts out after
+the holder's orderly end); the holder's lock line is refreshed in place and
 never overwritten while it lives, and a killed holder keeps nobody out
 once its line is stale; the second machine's save soon after the first's
 is asked about, within the share's attribute cache; each machine keeps its
@@ -92,6 +93,19 @@ def check_copy(machine, records):
     found = copies(machine)
     check_equal([(read(p), mode(p)) for p in found], [(file_bytes(records), oct(0o600))] if records else [],
                 "the copies of changes on " + machine.host)
+
+
+def presence(s, machine, proc):
+    """The name of the presence file that the --trotzdem run proc on
+    machine keeps in the share, once its line names that run."""
+    prefix = "%s.%s.%d." % (LOCK, machine.host, proc.pid)
+    names = [n for n in entries(s.folder) or [] if n.startswith(prefix)]
+    check_equal(len(names), 1, "presence files of the --trotzdem run on " + machine.host)
+    path = os.path.join(s.folder, names[0])
+    line = fields(read(path))
+    check_equal(line[:2] + line[3:4], (proc.pid, VICTIM_UID, machine.host), "the --trotzdem run's presence line")
+    check_equal(mode(path), oct(0o600), "mode of the presence file")
+    return names[0]
 
 
 def check_holder_box(shown, host, since):
@@ -291,8 +305,8 @@ def copies_in_each_machines_state_directory(binary):
         s.add_entry(*DACHS)
         check_copy(a, THREE + [IGEL])
         check_copy(b, THREE + [DACHS])
-        share.check_files(THREE, LOCK)
         second = s.app
+        share.check_files(THREE, LOCK, presence(s, b, second))
         s.focus_run(first)
         s.end_with_save()
         check_equal(s.wait_exit(), 0, "exit status on " + a.host)
@@ -349,26 +363,39 @@ copies_run = table([
 def orderly_end_beside_the_other_machines_trotzdem_window(binary):
     # The first machine's run ends in order while a --trotzdem window on
     # the second edits: that window still counts as holding the file, and
-    # an ordinary start on the first machine is refused. Expected to fail:
-    # a --trotzdem run writes no line, and its lock on byte 1 does not
-    # cross the share, so the first machine's end removes the lock file and
-    # the later start gets an editor beside the window without a word.
+    # an ordinary start on the first machine is refused. Its lock on byte 1
+    # does not cross the share; its presence file, whose line it refreshes
+    # as a holder does, is what the start sees.
     with MachinesSession(binary) as s:
         a, b = s.machines
         share = Share(s)
         holding(s, share, a)
         first = s.app
+        since = now()
         opened(s, b, "--trotzdem")
         s.add_entry(*DACHS)
         second = s.app
+        mark = presence(s, b, second)
         s.focus_run(first)
         s.key("alt+e")
         check_equal(s.wait_exit(), 0, "exit status on " + a.host)
         check_copy(b, THREE + [DACHS])
+        share.check_files(THREE, mark)
         late = s.launch_on(a, extra_env=REFRESH, settle=False)
         title, lines, buttons = s.read_box(late)
+        print("  the refused start said: %r" % (lines,))
         check_equal((title, lines[0], lines[-1], buttons), ("Termika", ALREADY_OPEN, TROTZDEM_LINE, ["OK"]),
                     "the box of the start beside the --trotzdem window")
+        match = re.fullmatch(r"Das andere Fenster hat (\S+) auf dem Rechner (\S+) am (\d\d\.\d\d\.\d{4}, "
+                             r"\d\d:\d\d) Uhr mit der Option --trotzdem gestartet\.", lines[1])
+        check(match, "the line on the --trotzdem window: %r" % (lines[1],))
+        check_equal(match.group(1, 2), (pwd.getpwuid(VICTIM_UID).pw_name, b.host), "user and machine of the window")
+        shown = datetime.datetime.strptime(match.group(3), "%d.%m.%Y, %H:%M").replace(tzinfo=datetime.timezone.utc)
+        check(since - datetime.timedelta(minutes=1) <= shown <= now(), "the window's start %s" % (shown,))
+        check_equal(len(lines), 4, "lines of the box")
+        check(lines[2].startswith("Das Fenster dort hat sich zuletzt am "), "the sign of life: %r" % (lines[2],))
+        # The refused start left nothing on the share.
+        share.check_files(THREE, mark)
         s.answer(late, "Return")
         check_equal(s.wait_exit(proc=late), 1, "exit status of the refused start")
         s.focus_run(second)

@@ -210,6 +210,8 @@ private slots:
     void anywayRunEndsBesideEditor();
     void earlierVersionHolder();
     void staleLineBesideAnywayWindow();
+    void presenceFileOfAnotherRun_data();
+    void presenceFileOfAnotherRun();
 };
 
 void TestFileClaim::otherMachinesLine_data()
@@ -484,6 +486,77 @@ void TestFileClaim::staleLineBesideAnywayWindow()
     QVERIFY(!claim.holder().known);
     QVERIFY(!claim.holder().anyway);
     QCOMPARE(dir.read(Lock), stale);
+}
+
+void TestFileClaim::presenceFileOfAnotherRun_data()
+{
+    QTest::addColumn<QString>("host"); // empty: this machine's
+    QTest::addColumn<int>("aliveAgo"); // seconds; below zero in the future
+    QTest::addColumn<bool>("otherUid"); // the line names a user the file does not belong to
+    QTest::addColumn<bool>("runLives"); // its process is there (this machine's only)
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("keptAtEnd"); // still there after this run's orderly end
+
+    QTest::newRow("another machine, refreshed just now") << OtherHost << 5 << false << true << true << true;
+    QTest::newRow("another machine, its clock 100 s ahead") << OtherHost << -100 << false << true << true << true;
+    QTest::newRow("another machine, silent for 130 s") << OtherHost << 130 << false << true << false << true;
+    QTest::newRow("another machine, a user not the file's") << OtherHost << 5 << true << true << false << true;
+    QTest::newRow("this machine, fresh, its run gone") << QString() << 5 << false << false << false << false;
+    QTest::newRow("this machine, fresh, its run living") << QString() << 5 << false << true << false << true;
+}
+
+void TestFileClaim::presenceFileOfAnotherRun()
+{
+    // A --trotzdem window on another machine of a share marks its presence
+    // only by a file of its own with its line, refreshed while it runs:
+    // only a fresh one of another machine, in a file of the user it names,
+    // keeps a start out. A run of this machine is seen by its lock; what a
+    // gone one left, the next orderly end removes, and nobody else's.
+    QFETCH(QString, host);
+    QFETCH(int, aliveAgo);
+    QFETCH(bool, otherUid);
+    QFETCH(bool, runLives);
+    QFETCH(bool, refused);
+    QFETCH(bool, keptAtEnd);
+    WorkDir dir;
+    dir.write(Data, Glossary);
+    qint64 pid = ::getppid();
+    if (!runLives) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0 && ::waitpid(child, nullptr, 0) == child);
+        pid = child;
+    }
+    const QString machine = host.isEmpty() ? QSysInfo::machineHostName() : host;
+    const uint uid = uint(::geteuid()) + (otherUid ? 1 : 0);
+    const qint64 since = now() - 3600;
+    const QString name = Lock + QLatin1Char('.') + (host.isEmpty() ? rt::runHost() : host) + QLatin1Char('.')
+                         + QString::number(pid) + QLatin1Char('.') + QString::number(since);
+    const QByteArray planted = line(pid, uid, since, machine, now() - aliveAgo);
+    dir.write(name, planted);
+    QVERIFY(QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner));
+
+    rt::FileClaim claim(dataPath());
+    const Result result = claim.take();
+    QCOMPARE(result, refused ? Result::Refused : Result::Held);
+    if (refused) {
+        const rt::ClaimHolder &holder = claim.holder();
+        QVERIFY(holder.anyway);
+        QVERIFY(holder.known);
+        QCOMPARE(holder.pid, pid);
+        QCOMPARE(holder.host, OtherHost);
+        QCOMPARE(holder.since.toSecsSinceEpoch(), since);
+        QCOMPARE(holder.alive.toSecsSinceEpoch(), now() - aliveAgo);
+        // The refused start leaves no lock file of its own behind.
+        QVERIFY(!dir.exists(Lock));
+    }
+    claim.release();
+    QCOMPARE(dir.exists(name), keptAtEnd);
+    if (keptAtEnd)
+        QCOMPARE(dir.read(name), planted);
+    QVERIFY(!dir.exists(Lock));
+    QCOMPARE(dir.read(Data), Glossary);
 }
 
 QTEST_GUILESS_MAIN(TestFileClaim)

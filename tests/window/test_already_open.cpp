@@ -4,7 +4,8 @@
 
 // What a start is told that finds the glossary open elsewhere: who holds
 // it, on this machine or another (with its last sign of life there), a
-// holder nobody can vouch for, or a window opened with --trotzdem.
+// holder nobody can vouch for, or a window opened with --trotzdem (named
+// where another machine's presence file names it).
 
 #include "expected_texts.h"
 #include "file_claim.h"
@@ -54,6 +55,11 @@ void TestAlreadyOpen::message_data()
     QTest::newRow("a holder nobody vouches for")
         << false << false << QStringLiteral("rechner-b") << QStringList{texts::openedByAnother};
     QTest::newRow("a window opened with --trotzdem") << false << true << QString() << QStringList{texts::openedAnyway};
+    QTest::newRow("a window opened with --trotzdem on another machine")
+        << true << true << QStringLiteral("rechner-b")
+        << QStringList{
+               texts::openedAnywayBy.arg(me(), QStringLiteral("rechner-b"), QStringLiteral("24.12.2026, 18:05")),
+               texts::lastSignOfLife.arg(QStringLiteral("26.12.2026, 03:14:07"))};
 }
 
 void TestAlreadyOpen::message()
