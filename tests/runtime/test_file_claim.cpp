@@ -15,7 +15,10 @@
 #include "work_dir.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTest>
 
@@ -212,6 +215,7 @@ private slots:
     void staleLineBesideAnywayWindow();
     void presenceFileOfAnotherRun_data();
     void presenceFileOfAnotherRun();
+    void presenceFileOnAShare();
 };
 
 void TestFileClaim::otherMachinesLine_data()
@@ -557,6 +561,78 @@ void TestFileClaim::presenceFileOfAnotherRun()
         QCOMPARE(dir.read(name), planted);
     QVERIFY(!dir.exists(Lock));
     QCOMPARE(dir.read(Data), Glossary);
+}
+
+void TestFileClaim::presenceFileOnAShare()
+{
+    // A --trotzdem run leaves nothing new on a local file system, where its
+    // lock on byte 1 is seen; on a FUSE folder, whose locks other mounts
+    // and machines need not see, it keeps a presence file with its line,
+    // refreshes it in place while the line is its own and removes it at its
+    // end only then.
+    WorkDir dir;
+    dir.write(Data, Glossary);
+    {
+        rt::FileClaim local(dataPath());
+        QVERIFY(local.markPresence());
+        QVERIFY(!QFile::exists(rt::FileClaim::presenceFilePath(dataPath())));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({Data}));
+
+    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+    if (bindfs.isEmpty())
+        QSKIP("bindfs is not installed (run.sh --with-tests installs it)");
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("needs root: a FUSE mount (/dev/fuse is not the user's to open)");
+    const QString source = dir.filePath(QStringLiteral("quelle"));
+    const QString mounted = dir.filePath(QStringLiteral("freigabe"));
+    QVERIFY(QDir().mkdir(source) && QDir().mkdir(mounted));
+    QCOMPARE(QProcess::execute(bindfs, {source, mounted}), 0);
+    const auto unmount = qScopeGuard([&mounted] {
+        QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mounted});
+    });
+    QVERIFY(!rt::onLocalFileSystem(mounted));
+    const QString data = rt::realFilePath(mounted + QLatin1Char('/') + Data);
+    const QString mark = rt::FileClaim::presenceFilePath(data);
+    const QString seen = source + QLatin1Char('/') + QFileInfo(mark).fileName();
+    const auto lineIn = [&seen] {
+        QFile file(seen);
+        return file.open(QIODevice::ReadOnly) ? rt::parseHolderLine(file.readAll()) : std::nullopt;
+    };
+    const auto plant = [&seen](const QByteArray &text) {
+        QFile file(seen);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.write(text) == text.size() && file.resize(text.size()));
+    };
+    {
+        rt::FileClaim window(data);
+        QVERIFY(window.markPresence());
+        std::optional<rt::ClaimHolder> own = lineIn();
+        QVERIFY(own && own->onThisMachineAsMe());
+        QCOMPARE(own->pid, qint64(::getpid()));
+        QCOMPARE(idOf(seen).mode, mode_t(0600));
+        // A refresh writes the time of now into the same file.
+        const FileId before = idOf(seen);
+        plant(line(own->pid, own->uid, own->since.toSecsSinceEpoch(), own->host, now() - 50));
+        QVERIFY(window.refresh());
+        QVERIFY(lineIn()->alive.toSecsSinceEpoch() >= now() - 1);
+        QVERIFY(idOf(seen) == before);
+    }
+    QVERIFY(!QFile::exists(seen));
+    {
+        // Once another's line stands in it, it is neither written nor
+        // removed.
+        rt::FileClaim window(data);
+        QVERIFY(window.markPresence());
+        const QByteArray another = line(4242, ::geteuid(), now() - 60, OtherHost, now() - 5);
+        plant(another);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer holds this run's line")));
+        QVERIFY(!window.refresh());
+        window.release();
+        QFile file(seen);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), another);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileClaim)
