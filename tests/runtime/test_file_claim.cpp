@@ -619,19 +619,22 @@ void TestFileClaim::presenceFileOnAShare()
         QVERIFY(idOf(seen) == before);
     }
     QVERIFY(!QFile::exists(seen));
-    {
+    for (const bool refreshed : {true, false}) {
         // Once another's line stands in it, it is neither written nor
-        // removed.
+        // removed, whether a refresh met that line before the end or not.
         rt::FileClaim window(data);
         QVERIFY(window.markPresence());
         const QByteArray another = line(4242, ::geteuid(), now() - 60, OtherHost, now() - 5);
         plant(another);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer holds this run's line")));
-        QVERIFY(!window.refresh());
+        if (refreshed) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer holds this run's line")));
+            QVERIFY(!window.refresh());
+        }
         window.release();
         QFile file(seen);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), another);
+        QVERIFY(file.remove());
     }
 }
 
