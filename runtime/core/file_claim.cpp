@@ -143,6 +143,17 @@ QStringList presenceFiles(const QString &realPath)
     return found;
 }
 
+// The line of another machine's run, in a file of the user it names (a
+// line in another's file may be anybody's words), written recently enough
+// for its writer to be living.
+std::optional<ClaimHolder> freshLineElsewhere(const QStringList &places)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return firstLine(places, [&now](int fd, ClaimHolder &holder) {
+        return holder.known && !holder.onThisMachine() && holder.freshAt(now) && ownedBy(fd, holder.uid);
+    });
+}
+
 // A run of this machine whose process is gone.
 bool endedHere(const ClaimHolder &run)
 {
@@ -397,24 +408,12 @@ FileClaim::Lock FileClaim::lockLockFile(Part part)
 
 std::optional<ClaimHolder> FileClaim::livingRunElsewhere() const
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    // The line of another machine's run, in a lock file of the user it
-    // names (a line in another's file may be anybody's words), written
-    // recently enough for its writer to be living.
-    return firstLine(
-        companionPlaces(m_realPath, QStringLiteral("lock"), Places::ToFind), [&now](int fd, ClaimHolder &holder) {
-            return holder.known && !holder.onThisMachine() && holder.freshAt(now) && ownedBy(fd, holder.uid);
-        });
+    return freshLineElsewhere(companionPlaces(m_realPath, QStringLiteral("lock"), Places::ToFind));
 }
 
 std::optional<ClaimHolder> FileClaim::presentElsewhere() const
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    // The same rule as for another machine's editor: a fresh line of a run
-    // elsewhere, in a file of the user it names.
-    return firstLine(presenceFiles(m_realPath), [&now](int fd, ClaimHolder &holder) {
-        return holder.known && !holder.onThisMachine() && holder.freshAt(now) && ownedBy(fd, holder.uid);
-    });
+    return freshLineElsewhere(presenceFiles(m_realPath));
 }
 
 bool FileClaim::othersPresent() const

@@ -70,7 +70,8 @@ std::optional<ClaimHolder> parseHolderLine(const QByteArray &line);
 //   windows opened with --trotzdem, holds a read lock while it runs.
 // The kernel's locks do not reach other machines, nor across two mounts of
 // a network share: there the line alone, while its holder refreshes it,
-// keeps a second machine out.
+// keeps a second machine out, and a --trotzdem window's presence file,
+// which holds a line of the same kind, does the same for it.
 class FileClaim
 {
 public:
