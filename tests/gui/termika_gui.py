@@ -34,6 +34,14 @@ NOBODY = 65534
 TERM_WIDTH = 20
 EXPLANATION_WIDTH = 50
 
+# The glossary that most runs start from, and the entry they add to it.
+THREE = [
+    ("Zebra", "gestreiftes Pferd Afrikas"),
+    ("Apfel", "Kernobst"),
+    ("Maus", "kleines Nagetier"),
+]
+IGEL = ("Igel", "stachliges Säugetier")
+
 
 # ctest's SKIP_RETURN_CODE for the runs: a run ends with it only when it
 # cannot run as the user the suite runs as, and says why.

@@ -29,7 +29,7 @@ Usage: test_accessibility.py PROGRAM {controls|entries_and_focus|focus_after_del
 import sys
 
 import accessible
-from termika_gui import GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
+from termika_gui import THREE, GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
 
 CONTROLS = [
     ("text", "Begriff"),
@@ -152,13 +152,6 @@ def controls(binary):
         s.key("Escape")
         check_equal(s.wait_exit(), 0, "Termika's exit status")
         check_equal(s.data(), None, "begriffe.txt after Abbrechen")
-
-
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
 
 
 TEXT_NEWS = ("object:text-changed", "object:text-caret-moved")

@@ -22,14 +22,8 @@ import stat
 import subprocess
 import sys
 
-from termika_gui import Session, check, check_equal, file_bytes, main, run_copy, wait_for
+from termika_gui import IGEL, THREE, Session, check, check_equal, file_bytes, main, run_copy, wait_for
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
-IGEL = ("Igel", "stachliges Säugetier")
 LOCK = ".begriffe.txt.lock"
 
 

@@ -29,14 +29,8 @@ import time
 import expected_texts
 from hostile import (ALREADY_OPEN, LOCK, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, HostileSession, check, check_equal,
                      entries, mode, put, read, run_main, table)
-from termika_gui import GuiTestFailure, file_bytes, wait_for
+from termika_gui import IGEL, THREE, GuiTestFailure, file_bytes, wait_for
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
-IGEL = ("Igel", "stachliges Säugetier")
 HASE = ("Hase", "Langohr")
 OPENED_ANYWAY = ("Termika", [ALREADY_OPEN, expected_texts.text("openedAnyway"), TROTZDEM_LINE], ["OK"])
 OTHER_HOST = "rechner-b"

@@ -27,14 +27,8 @@ import sys
 
 from hostile import (COPY, VICTIM_GID, VICTIM_UID, HostileSession, Skip, check, check_equal, entries, is_restore_question,
                      make_dir, mode, needs_root, put, read, run_main, table, taken_over)
-from termika_gui import file_bytes, run_copies
+from termika_gui import IGEL, THREE, file_bytes, run_copies
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
-IGEL = ("Igel", "stachliges Säugetier")
 HASE = ("Hase", "Langohr")
 
 

@@ -23,14 +23,8 @@ import expected_texts
 from hostile import (CHANGED_QUESTION, COPY, RESTORE_QUESTION, VICTIM_GID, VICTIM_UID, GuiTestFailure, HostileSession,
                      check, check_equal, entries, file_key, fill, is_restore_question, make_dir, mode, needs_root, put,
                      read, run_main, save_failure, table, taken_over, wait_for)
-from termika_gui import file_bytes, run_copies, run_copy
+from termika_gui import IGEL, THREE, file_bytes, run_copies, run_copy
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
-IGEL = ("Igel", "stachliges Säugetier")
 HASE = ("Hase", "langohrig")
 FUCHS = ("Fuchs", "schlau")
 DACHS = ("Dachs", "gräbt Baue")

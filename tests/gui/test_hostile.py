@@ -26,14 +26,8 @@ from hostile import (ALREADY_OPEN, CO_GID, CO_UID, COPY, IS_ROOT, LOCK, SHARE_GI
                      VICTIM_UID, HostileSession, check, check_equal, check_untouched, entries, file_key,
                      is_restore_question, make_dir, mode, needs_root, own, put, read, run_main, snapshot, table,
                      taken_over)
-from termika_gui import file_bytes, run_copy
+from termika_gui import IGEL, THREE, file_bytes, run_copy
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
-IGEL = ("Igel", "stachliges Säugetier")
 TRAP = [("Falle", "vom Mitbenutzer untergeschoben")]
 NOT_FOLLOWED = ("Die Datei begriffe.txt ist ein Verweis, den ein anderer Benutzer in diesem Ordner angelegt hat, in "
                 "den auch andere schreiben dürfen; Termika folgt ihm nicht. Entfernen Sie ihn, oder starten Sie "

@@ -34,14 +34,8 @@ import time
 from hostile import (ALREADY_OPEN, CHANGED_QUESTION, LOCK, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, check,
                      check_equal, check_untouched, entries, is_restore_question, make_dir, mode, put, read, run_main, snapshot, table)
 from machines import MachinesSession, fields
-from termika_gui import Skip, file_bytes, wait_for
+from termika_gui import IGEL, THREE, Skip, file_bytes, wait_for
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
-IGEL = ("Igel", "stachliges Säugetier")
 DACHS = ("Dachs", "Marder mit weißem Kopfstreif")
 NOTES = "Meine Notizen, nicht für Termika\n".encode()
 # A lock line is refreshed this often in these runs, so that a refresh is

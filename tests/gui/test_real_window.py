@@ -19,13 +19,8 @@ import subprocess
 import sys
 
 import accessible
-from termika_gui import Picture, Session, check, check_equal, file_bytes, main, wait_for, wait_for_equal
+from termika_gui import THREE, Picture, Session, check, check_equal, file_bytes, main, wait_for, wait_for_equal
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
 
 # Logical pixels in the window's client area, from the layout in twips.
 OPTION_AENDERN = (2880 // 15 + 30, 5280 // 15 + 8)

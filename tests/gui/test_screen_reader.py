@@ -24,13 +24,7 @@ import sys
 
 import accessible
 from screen_reader import ScreenReader
-from termika_gui import Session, check, check_equal, file_bytes, main, wait_for
-
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
+from termika_gui import THREE, Session, check, check_equal, file_bytes, main, wait_for
 
 
 def speech(binary):

@@ -20,14 +20,8 @@ import sys
 
 from hostile import (ALREADY_OPEN, IS_ROOT, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID, HostileSession, check,
                      check_equal, entries, make_dir, put, read, run_main, save_failure, table, wait_for)
-from termika_gui import GuiTestFailure, file_bytes
+from termika_gui import IGEL, THREE, GuiTestFailure, file_bytes
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
-IGEL = ("Igel", "stachliges Säugetier")
 HUND = [("Hund", "bellt")]
 
 

@@ -27,16 +27,10 @@ import sys
 from hostile import (ALREADY_OPEN, CHANGED_QUESTION, COPY, LOCK, SHARE_GID, TROTZDEM_LINE, VICTIM_GID, VICTIM_UID,
                      HostileSession, check, check_equal, check_untouched, entries, is_restore_question, make_dir, mode,
                      needs_root, put, read, run_main, snapshot, table)
-from termika_gui import RUN_COPY, file_bytes, run_copies, run_copy, wait_for
+from termika_gui import IGEL, RUN_COPY, THREE, file_bytes, run_copies, run_copy, wait_for
 
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
 # The same size as THREE: every field has a fixed width.
 THREE_CHANGED = [("Zebra", "gestreiftes Pferd Asiens")] + THREE[1:]
-IGEL = ("Igel", "stachliges Säugetier")
 NOTES = "Meine Notizen, nicht für Termika\n".encode()
 
 

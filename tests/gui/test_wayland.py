@@ -37,13 +37,7 @@ import sys
 
 import accessible
 from gi.repository import GLib
-from termika_gui import STEP_TIMEOUT, GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
-
-THREE = [
-    ("Zebra", "gestreiftes Pferd Afrikas"),
-    ("Apfel", "Kernobst"),
-    ("Maus", "kleines Nagetier"),
-]
+from termika_gui import STEP_TIMEOUT, THREE, GuiTestFailure, Session, check, check_equal, file_bytes, main, wait_for
 
 
 def press(root, caption):
