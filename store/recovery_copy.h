@@ -20,8 +20,8 @@ struct CutRewrite;
 // (rt::directoryKeepsOwnFiles()), that name is not free for the user, or
 // the directory lies on a network or FUSE file system (whose locks other
 // machines do not see), in the user's state directory. The run holds its
-// copy with an OFD write lock on it while it runs, so that a copy whose lock
-// is free is one whose run has ended. A run that ends in order removes its
+// copy with an OFD lock while it runs (rt::writeHeldOwnFile()), so that a
+// copy whose lock is free is one whose run has ended. A run that ends in order removes its
 // own; one that is killed, crashes or loses its display leaves it for a
 // later start to offer. Only a copy that is the user's own regular file
 // counts: whatever someone else put under its name is neither offered, nor

@@ -5,6 +5,7 @@
 #include "file_claim.h"
 
 #include "companion_file.h"
+#include "file_replacement.h"
 #include "logging.h"
 #include "own_files.h"
 #include "runtime_error.h"
@@ -47,13 +48,6 @@ struct flock lockOf(short type, off_t start, off_t length)
     lock.l_start = start;
     lock.l_len = length;
     return lock;
-}
-
-// True when taken; errno EAGAIN (or EACCES) when another holds it.
-bool lockWhole(int fd)
-{
-    struct flock lock = lockOf(F_WRLCK, 0, 0);
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 bool lockByte(int fd, short type, off_t byte)
