@@ -202,13 +202,12 @@ bool isRunName(QStringView name, QString *host)
     return true;
 }
 
-bool onLocalFileSystem(const QString &dir)
+namespace {
+
+// The file systems whose files other machines (or, for FUSE, other mounts)
+// reach too, where a lock taken here need not be seen there.
+bool localType(const struct statfs &fs)
 {
-    struct statfs fs = {};
-    if (::statfs(encoded(dir).constData(), &fs) != 0)
-        return false;
-    // The file systems whose files other machines (or, for FUSE, other
-    // mounts) reach too, where a lock taken here need not be seen there.
     static const unsigned long Shared[] = {
         0x65735546, // FUSE (sshfs and every other FUSE share)
         0x6969, // NFS
@@ -228,6 +227,20 @@ bool onLocalFileSystem(const QString &dir)
     };
     const auto type = static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
     return std::none_of(std::begin(Shared), std::end(Shared), [type](unsigned long t) { return t == type; });
+}
+
+} // namespace
+
+bool onLocalFileSystem(const QString &dir)
+{
+    struct statfs fs = {};
+    return ::statfs(encoded(dir).constData(), &fs) == 0 && localType(fs);
+}
+
+bool onLocalFileSystem(int fd)
+{
+    struct statfs fs = {};
+    return ::fstatfs(fd, &fs) == 0 && localType(fs);
 }
 
 bool prepareCompanionPlace(const QString &place)

@@ -82,5 +82,7 @@ QString runHost();
 // can open a file see the locks on it. A directory that cannot be asked
 // counts as not local.
 bool onLocalFileSystem(const QString &dir);
+// The same for the file system of an open file.
+bool onLocalFileSystem(int fd);
 
 } // namespace rt

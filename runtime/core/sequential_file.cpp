@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace rt {
@@ -40,13 +39,7 @@ bool isBlank(int c)
 
 void readPastCaches(int fd)
 {
-    // Asked of the open file itself, through its name in /proc; a file
-    // whose file system that name does not reach keeps its cached reads.
-    const QString self = QStringLiteral("/proc/self/fd/") + QString::number(fd);
-    struct statfs opened = {};
-    struct statfs named = {};
-    if (::fstatfs(fd, &opened) != 0 || ::statfs(encoded(self).constData(), &named) != 0 || named.f_type != opened.f_type
-        || onLocalFileSystem(self))
+    if (onLocalFileSystem(fd))
         return;
     // Where the file system has no direct reads, the cached ones stay.
     const int flags = ::fcntl(fd, F_GETFL);
